@@ -1,0 +1,36 @@
+#include "app/Handlers.h"
+
+#include "export/FeedExport.h"
+#include "json/FileReading.h"
+
+namespace orbelin {
+
+void FormCreate(AppState& state, Os& os, View& view) { DiscoverProfiles(state, os, view); }
+
+void btnSaveClick(const AppState& state, Os& os, View& view) {
+  // The token is only checked for being there; blanks count.
+  if (view.TokenText().empty()) {
+    view.ShowMessage("Input the token.");
+    return;
+  }
+  const std::string profile = view.ProfileText();
+  if (profile.empty()) {
+    view.ShowMessage("Select the profile of your Feeds.");
+    return;
+  }
+  const std::string* folder = ProfileFolder(state, profile);
+  if (folder == nullptr) {
+    view.ShowMessage("The selected profile is not exist.");
+    return;
+  }
+  ReadTextFile(os, view, state.UserDataDir + *folder + "\\Preferences", "Error occurred.");
+  ExportFeeds(state, os, view, profile);
+}
+
+std::string FailureText(std::string_view message) {
+  std::string text(message);
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > 0x2E) text += '.';
+  return text;
+}
+
+}  // namespace orbelin

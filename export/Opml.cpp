@@ -1,0 +1,115 @@
+#include "export/Opml.h"
+
+#include "core/Error.h"
+#include "json/FileReading.h"
+
+namespace orbelin {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string SiteRootOf(std::string_view url) {
+  // Schemes are case-insensitive, so "HTTPS://Host/x" is still a secure site.
+  if (StartsWithIgnoringCase(url, "http://")) url.remove_prefix(7);
+  bool secure = false;
+  if (StartsWithIgnoringCase(url, "https://")) {
+    url.remove_prefix(8);
+    secure = true;
+  }
+  url = url.substr(0, url.find('/'));
+  return std::string(secure ? "https://" : "http://") + std::string(url);
+}
+
+std::string EscapeAttribute(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        continue;
+      case '<':
+        out += "&lt;";
+        continue;
+      case '"':
+        out += "&quot;";
+        continue;
+      // A raw line break would split the one-line outline and be read back as a blank.
+      case '\t':
+        out += "&#9;";
+        continue;
+      case '\n':
+        out += "&#10;";
+        continue;
+      case '\r':
+        out += "&#13;";
+        continue;
+      default:
+        break;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    // Characters XML 1.0 cannot hold at all would make a reader reject the whole file.
+    if (byte < 0x20) {
+      out += kReplacement;
+    } else if (byte == 0xEF && i + 2 < text.size() && text[i + 1] == '\xBF' &&
+               (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
+      out += kReplacement;  // U+FFFE or U+FFFF
+      i += 2;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string BuildOpml(const std::vector<FeedEntry>& feeds) {
+  std::string out(kByteOrderMark);
+  out += R"(<?xml version="1.0" encoding="UTF-8"?>)"
+         R"(<opml version="2.0"><head><title>myFeeds.opml</title></head><body>)";
+  out += kLineEnd;
+  for (const FeedEntry& feed : feeds) {
+    const std::string title = EscapeAttribute(feed.title);
+    out += R"(<outline text=")";
+    out += title;
+    out += R"(" description=")";
+    out += title;
+    out += R"(" htmlUrl=")";
+    out += EscapeAttribute(SiteRootOf(feed.url));
+    out += R"(" language="unknown" title=")";
+    out += title;
+    out += R"(" type="rss" version="RSS2" xmlUrl=")";
+    out += EscapeAttribute(feed.url);
+    out += R"("/>)";
+    out += kLineEnd;
+  }
+  out += "</body></opml>";
+  out += kLineEnd;
+  return out;
+}
+
+void WriteOpmlFile(Os& os, const std::string& name, const std::vector<FeedEntry>& feeds) {
+  const std::string bytes = BuildOpml(feeds);
+  try {
+    os.ReplaceFile(name, bytes);
+  } catch (const OsError& e) {
+    throw Error("Cannot create file \"" + os.FullPath(name) + "\". " +
+                TrimSystemText(os.SystemErrorText(e.code())));
+  }
+}
+
+}  // namespace orbelin

@@ -1,0 +1,72 @@
+#include "json/FileReading.h"
+
+#include <utility>
+
+#include "core/Error.h"
+#include "os/Utf.h"
+
+namespace orbelin {
+
+JSONDocument LoadJSONFile(Os& os, const std::string& path) {
+  std::string bytes;
+  try {
+    bytes = os.ReadFile(path);
+  } catch (const OsError& e) {
+    throw Error("Cannot open file \"" + path + "\". " + TrimSystemText(os.SystemErrorText(e.code())));
+  }
+  // One byte-order mark is dropped; a second one stays text (and then is not JSON).
+  const std::size_t start =
+      bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? std::size_t{3} : 0;
+  if (!IsValidUtf8(std::string_view(bytes).substr(start))) throw Error(kNoMapping);
+  // Line ends need no rewriting here: outside strings CR and LF are blanks either way, and inside
+  // strings raw line breaks are rejected either way.
+  return JSONDocument::Parse(std::move(bytes), start);
+}
+
+JSONValue AsObject(JSONValue value) {
+  if (value.IsNone() || value.IsObject()) return value;
+  throw Error("Invalid class typecast");
+}
+
+void ReadTextFile(Os& os, View& view, const std::string& path, const std::string& prefix) {
+  // Paths that do not fit the classic MAX_PATH are refused before the guarded read, so this
+  // failure is not the probe's to report.
+  constexpr std::size_t kMaxPathCharacters = 259;
+  if (Utf16Length(path) > kMaxPathCharacters) throw Error("Invalid filename");
+  try {
+    os.ReadThrough(path);
+  } catch (const OsError& e) {
+    view.ShowMessage(prefix + IoErrorText(e.code()));
+  }
+}
+
+std::string IoErrorText(std::uint32_t code) {
+  switch (code) {
+    case 2:
+      return "File not found";
+    case 3:
+      return "Invalid filename";
+    case 4:
+      return "Too many open files";
+    case 5:
+      return "File access denied";
+    case 100:
+      return "Read beyond end of file";
+    case 101:
+      return "Disk full";
+    case 106:
+      return "Invalid numeric input";
+    default:
+      return "I/O error " + std::to_string(code);
+  }
+}
+
+std::string TrimSystemText(std::string text) {
+  while (!text.empty() &&
+         (static_cast<unsigned char>(text.back()) <= 0x20 || text.back() == '.')) {
+    text.pop_back();
+  }
+  return text;
+}
+
+}  // namespace orbelin

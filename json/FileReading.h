@@ -1,0 +1,38 @@
+// Reading the browser's files: loading one as a JSON document, and probing one for readability.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/Os.h"
+#include "core/View.h"
+#include "json/JSONValue.h"
+
+namespace orbelin {
+
+// The message of a file that is not valid UTF-8.
+inline constexpr const char* kNoMapping =
+    "No mapping for the Unicode character exists in the target multi-byte code page";
+
+// Reads the whole file, drops one UTF-8 byte-order mark and parses the rest. The document's root
+// is none when the text is not a JSON document (empty, blank, invalid, a top-level scalar, nested
+// too deep). Throws Error `Cannot open file "<path>". <system text>` when the file cannot be
+// opened, and Error kNoMapping when its bytes are not strict UTF-8.
+JSONDocument LoadJSONFile(Os& os, const std::string& path);
+
+// Takes a loaded value as an object: none stays none, an object stays itself, anything else throws
+// Error "Invalid class typecast".
+JSONValue AsObject(JSONValue value);
+
+// Probes whether the file can be read to its end. On an I/O failure shows prefix + the failure's
+// text (IoErrorText) and returns normally. A path longer than 259 UTF-16 characters throws Error
+// "Invalid filename" instead, which the probe does not catch.
+void ReadTextFile(Os& os, View& view, const std::string& path, const std::string& prefix);
+
+// The text of an I/O failure by Windows error number: "File not found", ..., "I/O error <n>".
+std::string IoErrorText(std::uint32_t code);
+
+// The system's description with trailing blanks and full stops removed.
+std::string TrimSystemText(std::string text);
+
+}  // namespace orbelin

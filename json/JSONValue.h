@@ -1,0 +1,144 @@
+// A parsed JSON document and handles to its values.
+//
+// The document keeps the file's bytes and one flat array of nodes in document order, so a
+// document of any size costs two allocations that grow, not one per value. Strings and number
+// texts are views into the bytes; a string with escapes is decoded in place (the decoded form is
+// never longer than the escaped one).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orbelin {
+
+enum class JSONKind : std::uint8_t { Object, Array, String, Number, True, False, Null };
+
+class JSONDocument;
+struct JSONDocumentData;
+
+// A handle to one value of a document, or none. Cheap to copy; valid while its document lives.
+class JSONValue {
+ public:
+  JSONValue() = default;  // none
+
+  [[nodiscard]] bool IsNone() const noexcept { return doc_ == nullptr; }
+  explicit operator bool() const noexcept { return doc_ != nullptr; }
+
+  // Precondition for all below: not none.
+  [[nodiscard]] JSONKind Kind() const noexcept;
+  [[nodiscard]] bool IsObject() const noexcept { return doc_ && Kind() == JSONKind::Object; }
+  [[nodiscard]] bool IsArray() const noexcept { return doc_ && Kind() == JSONKind::Array; }
+
+  // A string's decoded text; a number exactly as written; "true", "false" or "null";
+  // empty text for an object or an array.
+  [[nodiscard]] std::string_view Text() const noexcept;
+
+  // Members of an object or elements of an array.
+  [[nodiscard]] std::size_t Count() const noexcept;
+
+  class Member;
+  class MemberIterator;
+  class ElementIterator;
+  struct MemberRange {
+    MemberIterator begin() const noexcept;
+    MemberIterator end() const noexcept;
+    const JSONDocumentData* doc;
+    std::uint32_t first, last;
+  };
+  struct ElementRange {
+    ElementIterator begin() const noexcept;
+    ElementIterator end() const noexcept;
+    const JSONDocumentData* doc;
+    std::uint32_t first, last;
+  };
+
+  // An object's members in document order, duplicates included; empty for anything else.
+  [[nodiscard]] MemberRange Members() const noexcept;
+  // An array's elements in order; empty for anything else.
+  [[nodiscard]] ElementRange Elements() const noexcept;
+
+ private:
+  friend class JSONDocument;
+  friend class JSONValue::Member;
+  friend class JSONValue::ElementIterator;
+  JSONValue(const JSONDocumentData* doc, std::uint32_t index) noexcept : doc_(doc), index_(index) {}
+  const JSONDocumentData* doc_ = nullptr;
+  std::uint32_t index_ = 0;
+};
+
+class JSONValue::Member {
+ public:
+  [[nodiscard]] std::string_view Name() const noexcept;  // decoded
+  [[nodiscard]] JSONValue Value() const noexcept;
+
+ private:
+  friend class MemberIterator;
+  Member(const JSONDocumentData* doc, std::uint32_t key) noexcept : doc_(doc), key_(key) {}
+  const JSONDocumentData* doc_;
+  std::uint32_t key_;  // node index of the name; the value follows it
+};
+
+class JSONValue::MemberIterator {
+ public:
+  Member operator*() const noexcept { return {doc_, index_}; }
+  MemberIterator& operator++() noexcept;
+  bool operator==(const MemberIterator& other) const noexcept { return index_ == other.index_; }
+
+ private:
+  friend struct MemberRange;
+  MemberIterator(const JSONDocumentData* doc, std::uint32_t index) noexcept : doc_(doc), index_(index) {}
+  const JSONDocumentData* doc_;
+  std::uint32_t index_;
+};
+
+class JSONValue::ElementIterator {
+ public:
+  JSONValue operator*() const noexcept { return {doc_, index_}; }
+  ElementIterator& operator++() noexcept;
+  bool operator==(const ElementIterator& other) const noexcept { return index_ == other.index_; }
+
+ private:
+  friend struct ElementRange;
+  ElementIterator(const JSONDocumentData* doc, std::uint32_t index) noexcept
+      : doc_(doc), index_(index) {}
+  const JSONDocumentData* doc_;
+  std::uint32_t index_;
+};
+
+// Owns the bytes and the nodes. Move-only; handles into it stay valid across moves.
+class JSONDocument {
+ public:
+  // The nesting depth (objects and arrays) that still parses.
+  static constexpr std::size_t kMaxDepth = 512;
+
+  JSONDocument() = default;  // a document whose root is none
+  JSONDocument(JSONDocument&&) noexcept;
+  JSONDocument& operator=(JSONDocument&&) noexcept;
+  JSONDocument(const JSONDocument&) = delete;
+  JSONDocument& operator=(const JSONDocument&) = delete;
+  ~JSONDocument();
+
+  // Parses bytes[start..] as one JSON document (RFC 8259). The root is none unless the text is an
+  // object or an array, nested at most kMaxDepth deep, followed by nothing but blanks (space, tab,
+  // CR, LF). Never throws for any input except std::bad_alloc.
+  static JSONDocument Parse(std::string bytes, std::size_t start = 0);
+
+  // The reader's verdict on the syntax alone: true when the text is one JSON value of any kind (a
+  // top-level scalar too), nested at most kMaxDepth deep, followed by nothing but blanks. Parse
+  // runs the same reader, so its root is an object or an array exactly when this holds and the
+  // value is one. Never throws except std::bad_alloc.
+  static bool IsValidJSON(std::string_view text);
+
+  // The top-level value, or none.
+  [[nodiscard]] JSONValue Root() const noexcept;
+
+ private:
+  // The bytes and the nodes live on the heap so that handles survive a move of the document.
+  std::unique_ptr<JSONDocumentData> data_;
+};
+
+}  // namespace orbelin

@@ -1,0 +1,137 @@
+#include "os/Utf.h"
+
+#include <cstdint>
+
+namespace orbelin {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Decodes one well-formed UTF-8 sequence at text[i]; returns its length, or 0 when ill-formed.
+std::size_t DecodeOne(std::string_view text, std::size_t i, char32_t& out) noexcept {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char b0 = byte(i);
+  if (b0 < 0x80) {
+    out = b0;
+    return 1;
+  }
+  std::size_t length = 0;
+  char32_t min = 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2;
+    out = b0 & 0x1Fu;
+    min = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3;
+    out = b0 & 0x0Fu;
+    min = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4;
+    out = b0 & 0x07u;
+    min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() - i < length) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    const unsigned char b = byte(i + k);
+    if ((b & 0xC0u) != 0x80u) return 0;
+    out = (out << 6) | (b & 0x3Fu);
+  }
+  if (out < min || out > 0x10FFFF || (out >= 0xD800 && out <= 0xDFFF)) return 0;
+  return length;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view bytes) noexcept {
+  std::size_t i = 0;
+  const std::size_t n = bytes.size();
+  while (i < n) {
+    // Settings files are mostly ASCII: skip eight such bytes at a time.
+    while (n - i >= 8) {
+      std::uint64_t word = 0;
+      for (std::size_t k = 0; k < 8; ++k) {
+        word |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i + k])) << (8 * k);
+      }
+      if ((word & 0x8080808080808080ull) != 0) break;
+      i += 8;
+    }
+    if (i >= n) break;
+    char32_t cp = 0;
+    const std::size_t length = DecodeOne(bytes, i, cp);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
+  const auto put = [&](std::uint32_t b) { out.push_back(static_cast<char>(b)); };
+  if (cp < 0x80) {
+    put(cp);
+  } else if (cp < 0x800) {
+    put(0xC0u | (cp >> 6));
+    put(0x80u | (cp & 0x3Fu));
+  } else if (cp < 0x10000) {
+    put(0xE0u | (cp >> 12));
+    put(0x80u | ((cp >> 6) & 0x3Fu));
+    put(0x80u | (cp & 0x3Fu));
+  } else {
+    put(0xF0u | (cp >> 18));
+    put(0x80u | ((cp >> 12) & 0x3Fu));
+    put(0x80u | ((cp >> 6) & 0x3Fu));
+    put(0x80u | (cp & 0x3Fu));
+  }
+}
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    char32_t cp = 0;
+    std::size_t length = DecodeOne(text, i, cp);
+    if (length == 0) {
+      cp = kReplacement;
+      length = 1;
+    }
+    i += length;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t cp = text[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+      ++i;
+    }
+    AppendUtf8(out, cp);  // an unpaired surrogate becomes U+FFFD there
+  }
+  return out;
+}
+
+std::size_t Utf16Length(std::string_view text) noexcept {
+  std::size_t units = 0;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b & 0xC0u) != 0x80u) ++units;  // a lead byte or ASCII: one code point starts
+    if (b >= 0xF0) ++units;             // four-byte forms need a surrogate pair
+  }
+  return units;
+}
+
+}  // namespace orbelin

@@ -1,0 +1,64 @@
+#include "support/Fakes.h"
+
+#include "core/Error.h"
+
+namespace orbelin::testing {
+
+std::string FakeOs::ReadFile(const std::string& path) {
+  ++reads;
+  if (const auto failure = failures.find(path); failure != failures.end()) {
+    throw OsError(failure->second);
+  }
+  const auto file = files.find(path);
+  if (file == files.end()) throw OsError(2);
+  return file->second;
+}
+
+void FakeOs::ReadThrough(const std::string& path) { (void)ReadFile(path); }
+
+void FakeOs::ReplaceFile(const std::string& path, std::string_view bytes) {
+  const std::string full = FullPath(path);
+  if (const auto failure = failures.find(full); failure != failures.end()) {
+    throw OsError(failure->second);
+  }
+  if (stallWrites) throw WriteStalled();
+  files[full] = std::string(bytes);
+}
+
+std::string FakeOs::FullPath(const std::string& path) { return workingDir + path; }
+
+std::string FakeOs::SystemErrorText(std::uint32_t code) {
+  // Worded the way the system words them, trailing full stop and line end included.
+  switch (code) {
+    case 2:
+      return "The system cannot find the file specified.\r\n";
+    case 5:
+      return "Access is denied.\r\n";
+    case 32:
+      return "The process cannot access the file because it is being used by another process. \r\n";
+    default:
+      return "Error " + std::to_string(code) + ".\r\n";
+  }
+}
+
+std::string FakeOs::GetCurrentUserName() {
+  if (userNameFailure) throw Error(*userNameFailure);
+  return userName;
+}
+
+std::ostream& operator<<(std::ostream& out, const Shown& shown) {
+  switch (shown.kind) {
+    case Shown::Kind::Message:
+      out << "Message";
+      break;
+    case Shown::Kind::Failure:
+      out << "Failure";
+      break;
+    case Shown::Kind::Profile:
+      out << "Profile";
+      break;
+  }
+  return out << "(\"" << shown.text << "\")";
+}
+
+}  // namespace orbelin::testing

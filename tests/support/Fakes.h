@@ -1,0 +1,60 @@
+// An in-memory system and a window that records everything it is asked to show.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/Os.h"
+#include "core/View.h"
+
+namespace orbelin::testing {
+
+// Files by full path. A path may instead hold a Windows error number that any access gives.
+class FakeOs : public Os {
+ public:
+  std::map<std::string, std::string> files;
+  std::map<std::string, std::uint32_t> failures;  // path -> error number on read or write
+  std::string userName = "alice";
+  std::optional<std::string> userNameFailure;      // GetCurrentUserName throws Error with it
+  std::string workingDir = "C:\\work\\";
+  bool stallWrites = false;                        // ReplaceFile throws WriteStalled
+  int reads = 0;                                   // ReadFile and ReadThrough calls
+
+  std::string ReadFile(const std::string& path) override;
+  void ReadThrough(const std::string& path) override;
+  void ReplaceFile(const std::string& path, std::string_view bytes) override;
+  std::string FullPath(const std::string& path) override;
+  std::string SystemErrorText(std::uint32_t code) override;
+  std::string GetCurrentUserName() override;
+};
+
+struct Shown {
+  enum class Kind { Message, Failure, Profile };
+  Kind kind;
+  std::string text;
+  bool operator==(const Shown&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Shown& shown);
+
+inline Shown Message(std::string text) { return {Shown::Kind::Message, std::move(text)}; }
+inline Shown Failure(std::string text) { return {Shown::Kind::Failure, std::move(text)}; }
+inline Shown Profile(std::string text) { return {Shown::Kind::Profile, std::move(text)}; }
+
+class RecordingView : public View {
+ public:
+  std::vector<Shown> shown;
+  std::string token = "0123456789ABCDEF0123456789ABCDEF";
+  std::string profile;
+
+  void ShowMessage(const std::string& text) override { shown.push_back(Message(text)); }
+  void ShowFailure(const std::string& text) override { shown.push_back(Failure(text)); }
+  void AddProfile(const std::string& name) override { shown.push_back(Profile(name)); }
+  [[nodiscard]] std::string TokenText() const override { return token; }
+  [[nodiscard]] std::string ProfileText() const override { return profile; }
+};
+
+}  // namespace orbelin::testing
