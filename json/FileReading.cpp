@@ -12,7 +12,8 @@ JSONDocument LoadJSONFile(Os& os, const std::string& path) {
   try {
     bytes = os.ReadFile(path);
   } catch (const OsError& e) {
-    throw Error("Cannot open file \"" + path + "\". " + TrimSystemText(os.SystemErrorText(e.code())));
+    throw Error("Cannot open file \"" + path + "\". " +
+                TrimSystemText(os.SystemErrorText(e.code())));
   }
   // One byte-order mark is dropped; a second one stays text (and then is not JSON).
   const std::size_t start =
@@ -62,8 +63,7 @@ std::string IoErrorText(std::uint32_t code) {
 }
 
 std::string TrimSystemText(std::string text) {
-  while (!text.empty() &&
-         (static_cast<unsigned char>(text.back()) <= 0x20 || text.back() == '.')) {
+  while (!text.empty() && (static_cast<unsigned char>(text.back()) <= 0x20 || text.back() == '.')) {
     text.pop_back();
   }
   return text;

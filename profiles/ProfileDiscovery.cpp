@@ -40,7 +40,8 @@ void DiscoverProfiles(AppState& state, Os& os, View& view) {
   try {
     const JSONValue info = JSONGetObject(JSONGetObject(top, "profile"), "info_cache");
     state.ProfileDirs = ProfileMap();
-    if (!info) throw Error("no \"info_cache\" object in \"profile\"");
+    if (!info)
+      throw Error("the profile list (\"profile\" > \"info_cache\") is missing or is not an object");
     for (const auto member : info.Members()) {
       const std::string folder(member.Name());
       const JSONValue entry = member.Value();

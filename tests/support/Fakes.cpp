@@ -2,7 +2,7 @@
 
 #include "core/Error.h"
 
-namespace orbelin::testing {
+namespace orbelin::fakes {
 
 std::string FakeOs::ReadFile(const std::string& path) {
   ++reads;
@@ -61,4 +61,4 @@ std::ostream& operator<<(std::ostream& out, const Shown& shown) {
   return out << "(\"" << shown.text << "\")";
 }
 
-}  // namespace orbelin::testing
+}  // namespace orbelin::fakes

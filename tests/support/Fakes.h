@@ -11,7 +11,7 @@
 #include "core/Os.h"
 #include "core/View.h"
 
-namespace orbelin::testing {
+namespace orbelin::fakes {
 
 // Files by full path. A path may instead hold a Windows error number that any access gives.
 class FakeOs : public Os {
@@ -19,10 +19,10 @@ class FakeOs : public Os {
   std::map<std::string, std::string> files;
   std::map<std::string, std::uint32_t> failures;  // path -> error number on read or write
   std::string userName = "alice";
-  std::optional<std::string> userNameFailure;      // GetCurrentUserName throws Error with it
+  std::optional<std::string> userNameFailure;  // GetCurrentUserName throws Error with it
   std::string workingDir = "C:\\work\\";
-  bool stallWrites = false;                        // ReplaceFile throws WriteStalled
-  int reads = 0;                                   // ReadFile and ReadThrough calls
+  bool stallWrites = false;  // ReplaceFile throws WriteStalled
+  int reads = 0;             // ReadFile and ReadThrough calls
 
   std::string ReadFile(const std::string& path) override;
   void ReadThrough(const std::string& path) override;
@@ -57,4 +57,4 @@ class RecordingView : public View {
   [[nodiscard]] std::string ProfileText() const override { return profile; }
 };
 
-}  // namespace orbelin::testing
+}  // namespace orbelin::fakes

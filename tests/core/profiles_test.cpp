@@ -1,0 +1,155 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Handlers.h"
+#include "json/FileReading.h"
+#include "profiles/Profiles.h"
+#include "support/Fakes.h"
+
+namespace orbelin {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using namespace orbelin::fakes;
+
+constexpr const char* kDataDir = "C:\\Users\\alice\\AppData\\Local\\Vivaldi\\User Data\\";
+const std::string kLocalState = std::string(kDataDir) + "Local State";
+
+struct Discovery {
+  AppState state;
+  RecordingView view;
+};
+
+// Runs discovery the way the window does while it is created: failures end up in the failure box.
+void Discover(FakeOs& os, Discovery& d) {
+  RunHandler(d.view, [&] { FormCreate(d.state, os, d.view); });
+}
+
+void DiscoverLocalState(const std::optional<std::string>& localState, Discovery& d) {
+  FakeOs os;
+  if (localState) os.files[kLocalState] = *localState;
+  Discover(os, d);
+}
+
+TEST(ProfileDiscovery, ListsProfilesInDocumentOrderWithTheirFolders) {
+  Discovery d;
+  DiscoverLocalState(R"({"other":[1,2],"profile":{"info_cache":{
+      "Profile 3":{"name":"Work","avatar":"x"},
+      "Default":{"name":"work"},
+      "Profile 1":{"name":7},
+      "Profile 2":{"name":"Caf\u00e9 \ud83d\udcf0"}}}})",
+                     d);
+  EXPECT_EQ(d.state.UserDataDir, kDataDir);
+  EXPECT_THAT(d.view.shown, ElementsAre(Profile("Work"), Profile("work"), Profile("7"),
+                                        Profile("Caf\xC3\xA9 \xF0\x9F\x93\xB0")));
+  ASSERT_EQ(d.state.ProfileDirs.Size(), 4u);
+  EXPECT_EQ(*d.state.ProfileDirs.Find("Work"), "Profile 3");
+  EXPECT_EQ(*d.state.ProfileDirs.Find("work"), "Default");
+  EXPECT_EQ(*d.state.ProfileDirs.Find("7"), "Profile 1");
+  EXPECT_EQ(d.state.ProfileDirs.Find("WORK"), nullptr);
+}
+
+TEST(ProfileDiscovery, ShowsEveryFailureInOrderAndKeepsWhatWasFoundBeforeIt) {
+  const std::string cannotOpen = "Cannot open file \"" + kLocalState + "\". ";
+  struct Case {
+    const char* name;
+    std::optional<std::string> localState;
+    std::vector<Shown> shown;  // in order, the profiles listed included
+    std::size_t mapped;
+  };
+  const std::vector<Case> cases = {
+      {"missing",
+       std::nullopt,
+       {Message("Error occurred. File not found"),
+        Failure(cannotOpen + "The system cannot find the file specified.")},
+       0},
+      {"not UTF-8",
+       std::string("{\"profile\":\"\xFF\"}"),
+       {Failure(std::string(kNoMapping) + ".")},
+       0},
+      {"empty", std::string(), {}, 0},
+      {"not JSON", std::string("{\"profile\":"), {}, 0},
+      {"top level an array", std::string("[{}]"), {Failure("Invalid class typecast.")}, 0},
+      {"no profile",
+       std::string("{}"),
+       {Failure("Error parsing JSON data: the profile list (\"profile\" > \"info_cache\") is "
+                "missing or is not an object.")},
+       0},
+      {"info_cache an array",
+       std::string(R"({"profile":{"info_cache":[]}})"),
+       {Failure("Error parsing JSON data: the profile list (\"profile\" > \"info_cache\") is "
+                "missing or is not an object.")},
+       0},
+      {"empty info_cache", std::string(R"({"profile":{"info_cache":{}}})"), {}, 0},
+      {"entry not an object",
+       std::string(R"({"profile":{"info_cache":{"A":{"name":"a"},"B":"b","C":{"name":"c"}}}})"),
+       {Profile("a"), Failure("Error parsing JSON data: Invalid class typecast.")},
+       1},
+      {"duplicate name",
+       std::string(
+           R"({"profile":{"info_cache":{"A":{"name":"x"},"B":{"name":"y"},"C":{"name":"x"},"D":{"name":"z"}}}})"),
+       {Profile("x"), Profile("y"), Failure("Error parsing JSON data: Duplicates not allowed.")},
+       2},
+      {"names missing or not text",
+       std::string(
+           R"({"profile":{"info_cache":{"A":{"name":{"x":1}},"B":{"title":"b"},"C":{"name":"c"}}}})"),
+       {Profile(""), Failure("Error parsing JSON data: Duplicates not allowed.")},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Discovery d;
+    DiscoverLocalState(c.localState, d);
+    EXPECT_EQ(d.view.shown, c.shown);
+    EXPECT_EQ(d.state.ProfileDirs.Size(), c.mapped);
+    EXPECT_EQ(d.state.UserDataDir, kDataDir);
+  }
+}
+
+TEST(ProfileDiscovery, ReportsUnreadableLocalStateTwice) {
+  FakeOs os;
+  os.failures[kLocalState] = 32;
+  Discovery d;
+  Discover(os, d);
+  EXPECT_THAT(d.view.shown,
+              ElementsAre(Message("Error occurred. I/O error 32"),
+                          Failure("Cannot open file \"" + kLocalState +
+                                  "\". The process cannot access the file because it is being "
+                                  "used by another process.")));
+}
+
+TEST(ProfileDiscovery, ReportsAMissingUserNameAndReadsNothing) {
+  FakeOs os;
+  os.userNameFailure = "Cannot get the name of the signed-in user. Access is denied";
+  Discovery d;
+  Discover(os, d);
+  EXPECT_THAT(d.view.shown,
+              ElementsAre(Failure("Cannot get the name of the signed-in user. Access is denied.")));
+  EXPECT_EQ(os.reads, 0);
+  EXPECT_EQ(d.state.ProfileDirs.Size(), 0u);
+}
+
+TEST(ProfileFolder, JoinsOnlyPlainFolderNames) {
+  AppState state;
+  const std::pair<const char*, bool> folders[] = {
+      {"Default", true}, {"Profile 1", true}, {"..x", true},  {"", false},   {".", false},
+      {"..", false},     {"a\\b", false},     {"a/b", false}, {"C:", false}, {"..\\..", false}};
+  int n = 0;
+  for (const auto& [folder, plain] : folders) {
+    const std::string name = "p" + std::to_string(n++);
+    state.ProfileDirs.Add(name, folder);
+    EXPECT_EQ(IsPlainFolderName(folder), plain) << folder;
+    EXPECT_EQ(ProfileFolder(state, name) != nullptr, plain) << folder;
+  }
+  state.ProfileDirs.Add("nul", std::string("a\0b", 3));
+  EXPECT_EQ(ProfileFolder(state, "nul"), nullptr);
+  EXPECT_EQ(ProfileFolder(state, "absent"), nullptr);
+}
+
+}  // namespace
+}  // namespace orbelin
