@@ -66,7 +66,8 @@ bool IsValidUtf8(std::string_view bytes) noexcept {
   return true;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
+void AppendUtf8(std::string& out, char32_t code_point) {
+  char32_t cp = code_point;
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
   const auto put = [&](std::uint32_t b) { out.push_back(static_cast<char>(b)); };
   if (cp < 0x80) {

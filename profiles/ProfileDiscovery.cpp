@@ -30,7 +30,7 @@ const std::string* ProfileFolder(const AppState& state, std::string_view display
 
 void DiscoverProfiles(AppState& state, Os& os, View& view) {
   state.UserDataDir =
-      "C:\\Users\\" + os.GetCurrentUserName() + "\\AppData\\Local\\Vivaldi\\User Data\\";
+      R"(C:\Users\)" + os.GetCurrentUserName() + R"(\AppData\Local\Vivaldi\User Data\)";
   const std::string localState = state.UserDataDir + "Local State";
   ReadTextFile(os, view, localState, "Error occurred. ");
   const JSONDocument document = LoadJSONFile(os, localState);
@@ -40,8 +40,9 @@ void DiscoverProfiles(AppState& state, Os& os, View& view) {
   try {
     const JSONValue info = JSONGetObject(JSONGetObject(top, "profile"), "info_cache");
     state.ProfileDirs = ProfileMap();
-    if (!info)
-      throw Error("the profile list (\"profile\" > \"info_cache\") is missing or is not an object");
+    if (!info) {
+      throw Error(R"(the profile list ("profile" > "info_cache") is missing or is not an object)");
+    }
     for (const auto member : info.Members()) {
       const std::string folder(member.Name());
       const JSONValue entry = member.Value();
