@@ -1,0 +1,86 @@
+// The driver as a program of its own, for the run command on a machine without a screen:
+//   orbelin_e2e_driver demo ORBELIN_EXE WORK_DIR SCREENSHOT_BMP
+// starts the program in WORK_DIR, closes any start-up box, picks the first profile, presses
+// "Save the Feeds", reports every box, saves a picture of the window and closes it.
+#include <windows.h>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "e2e/Driver.h"
+
+namespace {
+
+using namespace orbelin::e2e;
+
+void Print(const std::string& line) {
+  const std::string text = line + "\n";
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written,
+            nullptr);
+}
+
+void Report(const std::vector<Box>& boxes) {
+  for (const Box& box : boxes) {
+    Print(std::string(BoxKindName(box.kind)) + " box: " + Narrow(box.text));
+  }
+}
+
+// The window is painted by its own thread; a picture is taken once two in a row agree.
+void WaitForStillPicture(const RECT& area) {
+  const std::wstring probe = L"orbelin-probe.bmp";
+  std::string previous;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    SaveScreenshot(area, probe);
+    HANDLE file = CreateFileW(probe.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::string bytes(static_cast<std::size_t>(GetFileSize(file, nullptr)), '\0');
+    DWORD read = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    if (bytes == previous) break;
+    previous = std::move(bytes);
+    WaitForSingleObject(GetCurrentProcess(), 100);
+  }
+  DeleteFileW(probe.c_str());
+}
+
+int Demo(const std::wstring& exe, const std::wstring& workDir, const std::wstring& screenshot) {
+  Program program(exe, workDir, std::chrono::seconds(60));
+  Report(program.CloseAllBoxes());
+  const std::vector<std::wstring> items = program.ProfileItems();
+  if (items.empty()) {
+    Print("no profile is listed; nothing to export");
+  } else {
+    Print("picking profile \"" + Narrow(items.front()) + "\" and pressing \"Save the Feeds\"");
+    program.PickProfile(0);
+    program.PressSave();
+    Report(program.CloseAllBoxes());
+  }
+  const WindowShot shot = program.ReadWindow();
+  WaitForStillPicture(shot.windowRect);
+  SaveScreenshot(shot.windowRect, screenshot);
+  Print("window: " + std::to_string(shot.windowRect.left) + " " +
+        std::to_string(shot.windowRect.top) + " " +
+        std::to_string(shot.windowRect.right - shot.windowRect.left) + " " +
+        std::to_string(shot.windowRect.bottom - shot.windowRect.top));
+  program.CloseWindow();
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const std::vector<std::wstring> args(argv, argv + argc);
+  if (args.size() != 5 || args[1] != L"demo") {
+    Print("usage: orbelin_e2e_driver demo ORBELIN_EXE WORK_DIR SCREENSHOT_BMP");
+    return 2;
+  }
+  try {
+    return Demo(args[2], args[3], args[4]);
+  } catch (const std::exception& e) {
+    Print(std::string("driver: ") + e.what());
+    return 1;
+  }
+}
