@@ -1,3 +1,58 @@
+// Orbelin's entry: set up, make the main window (which lists the profiles), show it, and run its
+// messages until it closes.
 #include <windows.h>
+#include <commctrl.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return 0; }
+#include <exception>
+
+#include "app/Handlers.h"
+#include "app/win32/Boxes.h"
+#include "app/win32/Dpi.h"
+#include "app/win32/TForm1.h"
+#include "os/win32/Wide.h"
+#include "os/win32/Win32Os.h"
+#include "profiles/Profiles.h"
+
+namespace {
+
+int RunMessageLoop(HWND mainWindow) noexcept {
+  MSG message{};
+  for (;;) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) return static_cast<int>(message.wParam);
+    if (got == -1) return 1;
+    // Tab, Shift+Tab, Enter and Space on the button work as in a dialog.
+    if (mainWindow != nullptr && IsWindow(mainWindow) && IsDialogMessageW(mainWindow, &message))
+      continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+  // Before anything can load a DLL: a DLL planted beside the downloaded program is never loaded.
+  orbelin::win32::RestrictDllSearchToSystem();
+
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof controls;
+  controls.dwICC = ICC_STANDARD_CLASSES;
+  InitCommonControlsEx(&controls);
+
+  try {
+    orbelin::AppState state;
+    orbelin::Win32Os os;
+    orbelin::win32::TForm1 Form1(instance, os, state);
+    Form1.Create();
+    Form1.Show(showCommand);
+    return RunMessageLoop(Form1.Handle());
+  } catch (const std::exception& e) {
+    // Only the window itself failing to come up gets here; there is nothing left to run.
+    orbelin::win32::ShowFailureBox(nullptr, orbelin::win32::ToWide(orbelin::FailureText(e.what())));
+  } catch (...) {
+    orbelin::win32::ShowFailureBox(
+        nullptr, orbelin::win32::ToWide(orbelin::FailureText("Unexpected failure")));
+  }
+  return 1;
+}

@@ -1,0 +1,409 @@
+#include "app/win32/TForm1.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <new>
+
+#include "app/Handlers.h"
+#include "app/win32/Automation.h"
+#include "app/win32/Boxes.h"
+#include "app/win32/Dpi.h"
+#include "os/win32/Wide.h"
+#include "core/Error.h"
+
+#ifndef ORBELIN_DEFAULT_TOKEN
+#error "ORBELIN_DEFAULT_TOKEN must be defined by the build"
+#endif
+
+namespace orbelin::win32 {
+namespace {
+
+constexpr DWORD kStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+// A plain top-level window without an owner has the task-bar button and the Alt+Tab entry.
+constexpr DWORD kExStyle = WS_EX_APPWINDOW;
+
+constexpr wchar_t kFontFace[] = L"Segoe UI";
+constexpr int kWindowFontHeight = -12;   // 9 pt at 96 DPI
+constexpr int kControlFontHeight = -16;  // 12 pt at 96 DPI
+// How many profiles the open list shows before it scrolls.
+constexpr int kVisibleProfiles = 8;
+constexpr WORD kIconId = 1;
+
+UniqueFont MakeFont(int height) noexcept {
+  LOGFONTW font{};
+  font.lfHeight = height;
+  font.lfWeight = FW_NORMAL;
+  font.lfCharSet = DEFAULT_CHARSET;
+  font.lfOutPrecision = OUT_DEFAULT_PRECIS;
+  font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+  font.lfQuality = DEFAULT_QUALITY;
+  font.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+  lstrcpynW(font.lfFaceName, kFontFace, LF_FACESIZE);
+  return UniqueFont(CreateFontIndirectW(&font));
+}
+
+HICON LoadIconSized(HINSTANCE instance, int width, int height, UINT flags) noexcept {
+  return static_cast<HICON>(
+      LoadImageW(instance, MAKEINTRESOURCEW(kIconId), IMAGE_ICON, width, height, flags));
+}
+
+HWND MakeControl(HWND parent, HINSTANCE instance, const wchar_t* className, const wchar_t* text,
+                 DWORD style, DWORD exStyle, int id) {
+  const HWND control =
+      CreateWindowExW(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+  if (control == nullptr) throw Error("The window's controls cannot be created");
+  return control;
+}
+
+void Place(HWND control, const Box& box) noexcept {
+  SetWindowPos(control, nullptr, box.x, box.y, box.width, box.height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A closed drop-down list is as tall as its selection field and frame. The field's height is set
+// and read in the control's own terms, which may not match each other, so the result is measured
+// and corrected once.
+void SetClosedHeight(HWND combo, int height) noexcept {
+  const auto closedHeight = [combo] {
+    RECT rect{};
+    GetWindowRect(combo, &rect);
+    return static_cast<int>(rect.bottom - rect.top);
+  };
+  const auto field =
+      static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+  if (field <= 0) return;
+  int wanted = field + height - closedHeight();
+  for (int attempt = 0; attempt < 2 && wanted > 0; ++attempt) {
+    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), wanted);
+    const int missing = height - closedHeight();
+    if (missing == 0) break;
+    wanted += missing;
+  }
+}
+
+void SetProp(HWND window, const wchar_t* name, INT_PTR value) noexcept {
+  SetPropW(window, name, reinterpret_cast<HANDLE>(value));
+}
+
+}  // namespace
+
+TForm1::TForm1(HINSTANCE instance, Os& os, AppState& state) noexcept
+    : instance_(instance), os_(os), state_(state) {}
+
+TForm1::~TForm1() {
+  if (handle_ != nullptr) DestroyWindow(handle_);
+}
+
+void TForm1::Create() {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  if (!GetClassInfoExW(instance_, automation::kMainWindowClass, &windowClass)) {
+    windowClass = WNDCLASSEXW{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance_;
+    windowClass.hIcon = LoadIconSized(instance_, GetSystemMetrics(SM_CXICON),
+                                      GetSystemMetrics(SM_CYICON), LR_SHARED);
+    windowClass.hIconSm = LoadIconSized(instance_, GetSystemMetrics(SM_CXSMICON),
+                                        GetSystemMetrics(SM_CYSMICON), LR_SHARED);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    windowClass.lpszClassName = automation::kMainWindowClass;
+    if (RegisterClassExW(&windowClass) == 0) throw Error("The main window cannot be created");
+  }
+
+  // Made where it will be shown, so that it is created at that monitor's DPI.
+  const HMONITOR primary = MonitorForBox(nullptr);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(primary, &monitor);
+  if (CreateWindowExW(kExStyle, automation::kMainWindowClass, kApplicationTitle, kStyle,
+                      monitor.rcWork.left, monitor.rcWork.top, kClientWidth, kClientHeight, nullptr,
+                      nullptr, instance_, this) == nullptr) {
+    throw Error("The main window cannot be created");
+  }
+  dpi_ = DpiOf(handle_);
+  fontFace_.reset(GlobalAddAtomW(kFontFace));
+
+  CreateControls();
+  ApplyDpi();
+  const RECT frame = WindowRectForClient(Scale(kClientWidth, dpi_), Scale(kClientHeight, dpi_),
+                                         kStyle, kExStyle, dpi_);
+  SetWindowPos(handle_, nullptr, 0, 0, frame.right, frame.bottom,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CentreInWorkArea(handle_, primary);
+  LayOut();
+  focus_ = txtToken;
+
+  FormCreate();
+}
+
+void TForm1::CreateControls() {
+  Label1 = MakeControl(handle_, instance_, WC_STATICW, L"1. Input the token",
+                       SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, automation::kLabel1Id);
+  Label2 = MakeControl(handle_, instance_, WC_STATICW, L"2. Select the profile of your Feeds",
+                       SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, automation::kLabel2Id);
+  txtToken = MakeControl(handle_, instance_, WC_EDITW, ToWide(ORBELIN_DEFAULT_TOKEN).c_str(),
+                         ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, WS_EX_CLIENTEDGE,
+                         automation::kTokenId);
+  btnSave = MakeControl(handle_, instance_, WC_BUTTONW, L"Save the Feeds",
+                        BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, automation::kSaveId);
+  cbb = MakeControl(handle_, instance_, WC_COMBOBOXW, L"",
+                    CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 0,
+                    automation::kProfilesId);
+  // 0 lifts the edit box's limit to the largest there is.
+  SendMessageW(txtToken, EM_SETLIMITTEXT, 0, 0);
+  SendMessageW(cbb, CB_SETMINVISIBLE, kVisibleProfiles, 0);
+}
+
+void TForm1::ApplyDpi() {
+  UniqueFont windowFont = MakeFont(Scale(kWindowFontHeight, dpi_));
+  UniqueFont controlFont = MakeFont(Scale(kControlFontHeight, dpi_));
+  // The controls take the new font before the old one is deleted.
+  for (const HWND control : {Label1, Label2, txtToken, btnSave, cbb})
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(controlFont.get()), TRUE);
+  windowFont_ = std::move(windowFont);
+  controlFont_ = std::move(controlFont);
+  measured_ = MeasureText();
+
+  SetClosedHeight(cbb, LayOutForm(dpi_, 0, 0, measured_).cbb.height);
+  PublishFonts();
+  UpdateIcons();
+}
+
+void TForm1::UpdateIcons() {
+  UniqueIcon big(
+      LoadIconSized(instance_, SystemMetric(SM_CXICON, dpi_), SystemMetric(SM_CYICON, dpi_), 0));
+  UniqueIcon small(LoadIconSized(instance_, SystemMetric(SM_CXSMICON, dpi_),
+                                 SystemMetric(SM_CYSMICON, dpi_), 0));
+  if (big) SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
+  if (small) SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
+  if (big) bigIcon_ = std::move(big);
+  if (small) smallIcon_ = std::move(small);
+}
+
+MeasuredText TForm1::MeasureText() const {
+  MeasuredText text;
+  const MeasuringDC dc(handle_, controlFont_.get());
+  if (dc.get() == nullptr) return text;
+  const auto extent = [&dc](HWND label) {
+    wchar_t buffer[64]{};
+    const int length = GetWindowTextW(label, buffer, 64);
+    SIZE size{};
+    GetTextExtentPoint32W(dc.get(), buffer, length, &size);
+    return TextExtent{size.cx, size.cy};
+  };
+  text.label1 = extent(Label1);
+  text.label2 = extent(Label2);
+  TEXTMETRICW metrics{};
+  if (GetTextMetricsW(dc.get(), &metrics)) text.lineHeight = metrics.tmHeight;
+  return text;
+}
+
+FormLayout TForm1::CurrentLayout() const {
+  RECT client{};
+  GetClientRect(handle_, &client);
+  return LayOutForm(dpi_, client.right, client.bottom, measured_);
+}
+
+void TForm1::LayOut() {
+  if (cbb == nullptr) return;  // still being created
+  const FormLayout form = CurrentLayout();
+  Place(Label1, form.Label1);
+  Place(Label2, form.Label2);
+  Place(txtToken, form.txtToken);
+  Place(btnSave, form.btnSave);
+  // A drop-down list's window height is its height when open.
+  const auto item = static_cast<int>(SendMessageW(cbb, CB_GETITEMHEIGHT, 0, 0));
+  Box open = form.cbb;
+  open.height += kVisibleProfiles * std::max(item, 1) + Scale(2, dpi_);
+  Place(cbb, open);
+}
+
+void TForm1::PublishFonts() noexcept {
+  const auto face = static_cast<INT_PTR>(fontFace_.get());
+  SetProp(handle_, automation::kFontHeightProp, Scale(kWindowFontHeight, dpi_));
+  SetProp(handle_, automation::kFontFaceAtomProp, face);
+  for (const HWND control : {Label1, Label2, txtToken, btnSave, cbb}) {
+    SetProp(control, automation::kFontHeightProp, Scale(kControlFontHeight, dpi_));
+    SetProp(control, automation::kFontFaceAtomProp, face);
+  }
+}
+
+void TForm1::WithdrawFonts() noexcept {
+  for (const HWND window : {handle_, Label1, Label2, txtToken, btnSave, cbb}) {
+    if (window == nullptr) continue;
+    RemovePropW(window, automation::kFontHeightProp);
+    RemovePropW(window, automation::kFontFaceAtomProp);
+  }
+}
+
+void TForm1::Show(int showCommand) noexcept {
+  ShowWindow(handle_, showCommand);
+  UpdateWindow(handle_);
+  const HWND focused = GetFocus();
+  if (focused == nullptr || !IsChild(handle_, focused)) SetFocus(focus_);
+}
+
+void TForm1::FormCreate() noexcept {
+  RunHandler(*this, [this] { orbelin::FormCreate(state_, os_, *this); });
+}
+
+void TForm1::btnSaveClick() noexcept {
+  RunHandler(*this, [this] { orbelin::btnSaveClick(state_, os_, *this); });
+}
+
+template <class ShowBox>
+void TForm1::ShowModal(ShowBox&& show) {
+  // While the window is still being made it is hidden: the box then has no owner, so that it
+  // gets a task-bar button of its own, and belongs on the primary monitor.
+  const bool shown = handle_ != nullptr && IsWindowVisible(handle_);
+  const HWND focused = GetFocus();
+  if (shown && focused != nullptr && IsChild(handle_, focused)) focus_ = focused;
+  show(shown ? handle_ : nullptr);
+  if (!shown || !IsWindow(handle_)) return;
+  if (GetActiveWindow() != handle_) SetActiveWindow(handle_);
+  if (focus_ != nullptr && IsWindow(focus_)) SetFocus(focus_);
+}
+
+void TForm1::ShowMessage(const std::string& text) {
+  const std::wstring wide = ToWide(text);
+  ShowModal([&wide](HWND owner) { ShowMessageBox(owner, wide); });
+}
+
+void TForm1::ShowFailure(const std::string& text) {
+  const std::wstring wide = ToWide(text);
+  ShowModal([&wide](HWND owner) { ShowFailureBox(owner, wide); });
+}
+
+void TForm1::AddProfile(const std::string& name) {
+  const std::wstring item = ToWide(name);
+  const LRESULT index = SendMessageW(cbb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+  if (index == CB_ERR || index == CB_ERRSPACE) throw std::bad_alloc();
+}
+
+std::string TForm1::TokenText() const {
+  const int length = GetWindowTextLengthW(txtToken);
+  if (length <= 0) return {};
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int copied = GetWindowTextW(txtToken, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(std::max(copied, 0)));
+  return FromWide(text);
+}
+
+std::string TForm1::ProfileText() const {
+  const LRESULT index = SendMessageW(cbb, CB_GETCURSEL, 0, 0);
+  if (index < 0) return {};
+  const auto item = static_cast<WPARAM>(index);
+  const LRESULT length = SendMessageW(cbb, CB_GETLBTEXTLEN, item, 0);
+  if (length <= 0) return {};
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const LRESULT copied =
+      SendMessageW(cbb, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(std::max<LRESULT>(copied, 0)));
+  return FromWide(text);
+}
+
+LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                    LPARAM lParam) noexcept {
+  auto* self = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (message == WM_NCCREATE) {
+    self = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    self->handle_ = window;
+  }
+  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  LRESULT result = 0;
+  try {
+    result = self->HandleMessage(message, wParam, lParam);
+  } catch (...) {
+    // Nothing may unwind through the system's code. The handlers report their own failures;
+    // what is left here is running out of memory while laying out, which the default handles.
+    result = DefWindowProcW(window, message, wParam, lParam);
+  }
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    self->handle_ = nullptr;
+    self->Label1 = self->Label2 = self->txtToken = self->btnSave = self->cbb = nullptr;
+    self->focus_ = nullptr;
+  }
+  return result;
+}
+
+LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      if (reinterpret_cast<HWND>(lParam) == btnSave && HIWORD(wParam) == BN_CLICKED) {
+        btnSaveClick();
+        return 0;
+      }
+      break;
+
+    case WM_CTLCOLORSTATIC: {
+      const auto control = reinterpret_cast<HWND>(lParam);
+      if (control != Label1 && control != Label2) break;
+      const auto dc = reinterpret_cast<HDC>(wParam);
+      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+
+    case WM_SIZE:
+      LayOut();
+      return 0;
+
+    case WM_GETMINMAXINFO: {
+      const FormLayout form = LayOutForm(dpi_, 0, 0, measured_);
+      const RECT frame =
+          WindowRectForClient(form.minClientWidth, form.minClientHeight, kStyle, kExStyle, dpi_);
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+      limits->ptMinTrackSize = POINT{frame.right, frame.bottom};
+      return 0;
+    }
+
+    case WM_DPICHANGED: {
+      dpi_ = HIWORD(wParam);
+      ApplyDpi();
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(handle_, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      LayOut();
+      return 0;
+    }
+
+    case WM_SYSCOMMAND:
+      // No maximise box, and no maximising by any other way (a double click, a keyboard
+      // shortcut) either.
+      if ((wParam & 0xFFF0) == SC_MAXIMIZE) return 0;
+      break;
+
+    case WM_ACTIVATE:
+      // A top-level window that is not a dialog has to keep track of its focus itself.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focused = GetFocus();
+        if (focused != nullptr && IsChild(handle_, focused)) focus_ = focused;
+      } else if (HIWORD(wParam) == 0 && focus_ != nullptr && IsWindow(focus_)) {
+        SetFocus(focus_);
+        return 0;
+      }
+      break;
+
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(windowFont_.get());
+
+    case WM_DESTROY:
+      WithdrawFonts();
+      PostQuitMessage(0);
+      return 0;
+
+    default:
+      break;
+  }
+  return DefWindowProcW(handle_, message, wParam, lParam);
+}
+
+}  // namespace orbelin::win32
