@@ -9,9 +9,9 @@ inline constexpr wchar_t kMainWindowClass[] = L"TForm1";
 
 inline constexpr int kLabel1Id = 1001;
 inline constexpr int kLabel2Id = 1002;
-inline constexpr int kTokenId = 1003;    // txtToken
-inline constexpr int kSaveId = 1004;     // btnSave
-inline constexpr int kProfilesId = 1005; // cbb
+inline constexpr int kTokenId = 1003;     // txtToken
+inline constexpr int kSaveId = 1004;      // btnSave
+inline constexpr int kProfilesId = 1005;  // cbb
 
 // On the main window and on every control: the LOGFONT height of its font (negative: character
 // height in pixels) as the property's handle value, and the face name as a global atom.
