@@ -295,6 +295,14 @@ HWND Program::MainWindow() const {
   return nullptr;
 }
 
+std::vector<HWND> Program::VisibleWindows() const {
+  std::vector<HWND> visible;
+  for (HWND hwnd : TopLevelWindowsOf(process_.dwProcessId)) {
+    if (IsWindowVisible(hwnd) != 0) visible.push_back(hwnd);
+  }
+  return visible;
+}
+
 HWND Program::ControlById(int id) const {
   HWND main = MainWindow();
   HWND control = main == nullptr ? nullptr : GetDlgItem(main, id);

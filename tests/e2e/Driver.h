@@ -99,6 +99,8 @@ class Program {
   [[nodiscard]] WindowShot ReadWindow() const;
   [[nodiscard]] HWND MainWindow() const;
   [[nodiscard]] HWND ControlById(int id) const;
+  // Every visible top-level window of the program.
+  [[nodiscard]] std::vector<HWND> VisibleWindows() const;
 
   [[nodiscard]] std::vector<std::wstring> ProfileItems() const;
   [[nodiscard]] int ProfileSelection() const;  // CB_ERR when nothing is selected

@@ -87,6 +87,7 @@ void ExpectBox(const Box& seen, const ExpectedBox& expected, HWND mainWindow) {
   }
   EXPECT_EQ(seen.caption, L"Orbelin");
   EXPECT_THAT(seen.buttons, ElementsAre(L"OK"));
+  EXPECT_EQ(seen.defaultButtonId, IDOK) << "OK is the default button";
   if (expected.kind == BoxKind::kFailure) {
     EXPECT_EQ(seen.icon, BoxIcon::kStop) << "a failure box shows the stop icon";
   } else {
@@ -335,9 +336,10 @@ TEST_F(Window, HasItsCaptionStylesSizeAndFont) {
   EXPECT_EQ(shot.client.cy, 442);
   EXPECT_EQ(shot.fontHeight, -12);
   EXPECT_EQ(shot.fontFace, L"Segoe UI");
-  // The window itself owns the task-bar button.
+  // The window itself owns the task-bar button: no other window of the program shows.
   EXPECT_EQ(shot.owner, nullptr);
   EXPECT_FALSE(shot.exStyle & WS_EX_TOOLWINDOW);
+  EXPECT_THAT(program_->VisibleWindows(), ElementsAre(shot.hwnd));
   // Centred on the screen when first shown.
   const long centreX = (shot.windowRect.left + shot.windowRect.right) / 2;
   const long centreY = (shot.windowRect.top + shot.windowRect.bottom) / 2;
@@ -557,7 +559,7 @@ INSTANTIATE_TEST_SUITE_P(
                      TwoProfilesWith(kFeeds),
                      "",
                      0,
-                     {{BoxKind::kMessage, "Input the token."}},
+                     {{BoxKind::kMessage, "Input the token.", CloseBy::kEscape}},
                      std::nullopt},
         SaveScenario{"EmptyTokenAndNoProfileSaysOnlyTheToken",
                      TwoProfilesWith(kFeeds),
