@@ -1,0 +1,70 @@
+// Owning wrappers for Win32 handles, so that every early return and every exception closes what
+// was opened.
+#pragma once
+
+#include "os/win32/WinApi.h"
+
+#include <utility>
+
+namespace orbelin::win32 {
+
+// Traits say what "no handle" looks like and how to give one back to the system; the wrapper only
+// does the bookkeeping.
+template <typename Traits>
+class UniqueHandle {
+ public:
+  using Type = typename Traits::Type;
+
+  UniqueHandle() noexcept = default;
+  explicit UniqueHandle(Type handle) noexcept : handle_(handle) {}
+  UniqueHandle(const UniqueHandle&) = delete;
+  UniqueHandle& operator=(const UniqueHandle&) = delete;
+  UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.release()) {}
+  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
+  ~UniqueHandle() { reset(); }
+
+  [[nodiscard]] Type get() const noexcept { return handle_; }
+  [[nodiscard]] bool valid() const noexcept { return handle_ != Traits::Invalid(); }
+  explicit operator bool() const noexcept { return valid(); }
+
+  // Gives up ownership without closing.
+  [[nodiscard]] Type release() noexcept { return std::exchange(handle_, Traits::Invalid()); }
+
+  // Closes the current handle (if any), ignoring how that went, and takes the new one.
+  void reset(Type handle = Traits::Invalid()) noexcept {
+    const Type old = std::exchange(handle_, handle);
+    if (old != Traits::Invalid()) Traits::Close(old);
+  }
+
+  // Closes now and says whether the system accepted it: for a file just written, a failed close
+  // can mean lost data, which the destructor would have to swallow.
+  [[nodiscard]] bool close() noexcept {
+    const Type old = std::exchange(handle_, Traits::Invalid());
+    return old == Traits::Invalid() || Traits::Close(old);
+  }
+
+ private:
+  Type handle_ = Traits::Invalid();
+};
+
+// What CreateFileW gives: INVALID_HANDLE_VALUE on failure, not null.
+struct FileHandleTraits {
+  using Type = HANDLE;
+  static Type Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+  static bool Close(Type handle) noexcept { return CloseHandle(handle) != FALSE; }
+};
+
+// What FindFirstFileW gives; it must go back through FindClose, not CloseHandle.
+struct FindHandleTraits {
+  using Type = HANDLE;
+  static Type Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+  static bool Close(Type handle) noexcept { return FindClose(handle) != FALSE; }
+};
+
+using FileHandle = UniqueHandle<FileHandleTraits>;
+using FindHandle = UniqueHandle<FindHandleTraits>;
+
+}  // namespace orbelin::win32

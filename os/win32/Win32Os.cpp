@@ -1,0 +1,208 @@
+#include "os/win32/Win32Os.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <memory>
+
+#include "core/Error.h"
+#include "json/FileReading.h"
+#include "os/win32/Handle.h"
+#include "os/win32/WinApi.h"
+#include "os/win32/Wide.h"
+
+namespace orbelin {
+namespace {
+
+using win32::FileHandle;
+using win32::FromWide;
+using win32::ToWide;
+
+// ReadFile and WriteFile take a DWORD count; larger requests are split into pieces of this size.
+constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
+// Reading a file only to see that it can be read needs no more than one modest buffer.
+constexpr std::size_t kReadThroughChunk = std::size_t{64} * 1024;
+// Room to notice that a file has grown since its size was taken.
+constexpr std::size_t kGrowthProbe = 4096;
+
+[[noreturn]] void ThrowLastError() { throw OsError(GetLastError()); }
+
+// Others may read along, but nobody may write while we read: a file another program has open for
+// writing fails with a sharing violation instead of giving us a half-written state.
+FileHandle OpenForReading(const std::string& path) {
+  FileHandle file(CreateFileW(ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                              nullptr));
+  if (!file) ThrowLastError();
+  return file;
+}
+
+// One ReadFile call; 0 means the end of the file.
+std::size_t ReadSome(HANDLE file, char* into, std::size_t count) {
+  DWORD got = 0;
+  if (!::ReadFile(file, into, static_cast<DWORD>(std::min(count, kMaxTransfer)), &got, nullptr)) {
+    ThrowLastError();
+  }
+  return got;
+}
+
+// WriteFile may store less than asked; the rest is offered again for as long as each call makes
+// progress. A call that stores nothing at all would loop forever, so it ends the write.
+void WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    if (!::WriteFile(file, bytes.data(), static_cast<DWORD>(std::min(bytes.size(), kMaxTransfer)),
+                     &written, nullptr)) {
+      ThrowLastError();
+    }
+    if (written == 0) throw WriteStalled();
+    bytes.remove_prefix(written);
+  }
+}
+
+// The new content's file while it is being written. Unless it has been put in place, it is closed
+// and deleted on the way out, whatever went wrong.
+class TempFile {
+ public:
+  // Creates "<target>.<pid>-<n>.tmp": beside the target, so that the final move stays within one
+  // volume and can be done in one step. Nobody else may open it while we write.
+  explicit TempFile(const std::wstring& target) {
+    static std::atomic<unsigned> counter{0};
+    // A crashed earlier run may have left a file of the same name; another number will do.
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      path_ = target + L'.' + std::to_wstring(GetCurrentProcessId()) + L'-' +
+              std::to_wstring(counter.fetch_add(1, std::memory_order_relaxed)) + L".tmp";
+      handle_.reset(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (handle_) return;
+      const DWORD code = GetLastError();
+      if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) throw OsError(code);
+    }
+    throw OsError(ERROR_FILE_EXISTS);
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile() {
+    if (kept_) return;
+    // The handle must go first: the file was opened without delete sharing.
+    handle_.reset();
+    DeleteFileW(path_.c_str());
+  }
+
+  [[nodiscard]] HANDLE handle() const noexcept { return handle_.get(); }
+  [[nodiscard]] const std::wstring& path() const noexcept { return path_; }
+  [[nodiscard]] bool Close() noexcept { return handle_.close(); }
+  void Keep() noexcept { kept_ = true; }
+
+ private:
+  std::wstring path_;
+  FileHandle handle_;
+  bool kept_ = false;
+};
+
+// Some systems (Wine among them) let a move replace a read-only file, where Windows refuses it
+// with "access denied". A read-only file is meant to be left alone, so it is refused here on every
+// system, before anything is written.
+void RefuseReadOnly(const std::wstring& target) {
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    throw OsError(ERROR_ACCESS_DENIED);
+  }
+}
+
+}  // namespace
+
+std::string Win32Os::ReadFile(const std::string& path) {
+  const FileHandle file = OpenForReading(path);
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.get(), &size)) ThrowLastError();
+  std::string bytes;
+  if (static_cast<unsigned long long>(size.QuadPart) > bytes.max_size()) {
+    throw OsError(ERROR_NOT_ENOUGH_MEMORY);
+  }
+  // One buffer of the size the file had when opened, read straight into.
+  bytes.resize(static_cast<std::size_t>(size.QuadPart));
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const std::size_t got = ReadSome(file.get(), bytes.data() + filled, bytes.size() - filled);
+    if (got == 0) {
+      // It shrank since the size was taken.
+      bytes.resize(filled);
+      return bytes;
+    }
+    filled += got;
+  }
+  // It may also have grown; whatever is there now belongs to it too.
+  std::array<char, kGrowthProbe> more;
+  for (std::size_t got; (got = ReadSome(file.get(), more.data(), more.size())) != 0;) {
+    bytes.append(more.data(), got);
+  }
+  return bytes;
+}
+
+void Win32Os::ReadThrough(const std::string& path) {
+  const FileHandle file = OpenForReading(path);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kReadThroughChunk);
+  while (ReadSome(file.get(), buffer.get(), kReadThroughChunk) != 0) {
+  }
+}
+
+void Win32Os::ReplaceFile(const std::string& path, std::string_view bytes) {
+  const std::wstring target = ToWide(path);
+  RefuseReadOnly(target);
+  TempFile temp(target);
+  WriteAll(temp.handle(), bytes);
+  // The data must be on disk before the new file takes the old one's place, or a crash could
+  // leave an empty file where a good one was.
+  if (!FlushFileBuffers(temp.handle())) ThrowLastError();
+  if (!temp.Close()) ThrowLastError();
+  if (!MoveFileExW(temp.path().c_str(), target.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ThrowLastError();
+  }
+  temp.Keep();
+}
+
+std::string Win32Os::FullPath(const std::string& path) {
+  const std::wstring wide = ToWide(path);
+  // The first call tells the size including the terminating zero, the second fills the buffer and
+  // tells the length without it. A length that no longer fits means the working folder changed in
+  // between; the path as given is then as good an answer as any.
+  const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return path;
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return path;
+  full.resize(length);
+  return FromWide(full);
+}
+
+std::string Win32Os::SystemErrorText(std::uint32_t code) {
+  // Far more than the longest system message.
+  std::array<wchar_t, 2048> buffer;
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                     buffer.data(), static_cast<DWORD>(buffer.size()), nullptr);
+  if (length == 0) return "System error " + std::to_string(code);
+  return FromWide(std::wstring_view(buffer.data(), length));
+}
+
+std::string Win32Os::GetCurrentUserName() {
+  const auto fail = [this](DWORD code) {
+    return Error("Cannot get the name of the signed-in user. " +
+                 TrimSystemText(SystemErrorText(code)));
+  };
+  // Asking with no buffer is the documented way to learn the length, zero included.
+  DWORD length = 0;
+  if (GetUserNameW(nullptr, &length)) throw fail(ERROR_INSUFFICIENT_BUFFER);
+  if (const DWORD code = GetLastError(); code != ERROR_INSUFFICIENT_BUFFER) throw fail(code);
+  std::wstring name(length, L'\0');
+  DWORD size = length;
+  if (!GetUserNameW(name.data(), &size)) throw fail(GetLastError());
+  name.resize(std::min(name.find(L'\0'), name.size()));
+  return FromWide(name);
+}
+
+}  // namespace orbelin
