@@ -167,12 +167,16 @@ long Distance(const Pixels& a, const Pixels& b) {
   return sum;
 }
 
-// Which of the system's standard icons the icon control shows: the closest by its pixels.
-BoxIcon IconShownBy(HWND iconControl) {
+// Which of the system's standard icons the icon control shows: the closest by its pixels. Nothing
+// while the control is not drawn yet (all one colour).
+std::optional<BoxIcon> IconShownBy(HWND iconControl) {
   RECT area{};
   GetWindowRect(iconControl, &area);
   const Pixels shown = CaptureScreen(area);
   if (shown.empty()) return BoxIcon::kOther;
+  if (std::all_of(shown.begin(), shown.end(), [&](COLORREF c) { return c == shown.front(); })) {
+    return std::nullopt;
+  }
   const int width = area.right - area.left;
   const int height = area.bottom - area.top;
   const COLORREF background = shown.front();  // an icon's corner is transparent
@@ -351,8 +355,10 @@ Box Program::ReadBox(HWND hwnd) const {
     if (cls == L"Button") {
       box.buttons.push_back(WithoutAccelerators(TextOf(child)));
     } else if (cls == L"Static") {
-      if ((style & SS_TYPEMASK) == SS_ICON || Send(child, STM_GETICON, 0, 0) != 0) {
-        iconControl = child;
+      // A message box keeps its icon control even without an icon; only one holding an icon
+      // counts.
+      if ((style & SS_TYPEMASK) == SS_ICON) {
+        if (Send(child, STM_GETICON, 0, 0) != 0) iconControl = child;
         continue;
       }
       const std::wstring part = TextOf(child);
@@ -362,7 +368,13 @@ Box Program::ReadBox(HWND hwnd) const {
     }
   }
   box.text = text;
-  if (iconControl != nullptr) box.icon = IconShownBy(iconControl);
+  if (iconControl != nullptr) {
+    WaitUntil("the box's icon to be drawn", [&] {
+      const std::optional<BoxIcon> icon = IconShownBy(iconControl);
+      if (icon) box.icon = *icon;
+      return icon.has_value();
+    });
+  }
   if (box.taskDialog && iconControl == nullptr) {
     box.kind = BoxKind::kMessage;
   } else if (!box.taskDialog && iconControl != nullptr) {
