@@ -90,7 +90,8 @@ class JSONValue::MemberIterator {
 
  private:
   friend struct MemberRange;
-  MemberIterator(const JSONDocumentData* doc, std::uint32_t index) noexcept : doc_(doc), index_(index) {}
+  MemberIterator(const JSONDocumentData* doc, std::uint32_t index) noexcept
+      : doc_(doc), index_(index) {}
   const JSONDocumentData* doc_;
   std::uint32_t index_;
 };
@@ -137,8 +138,12 @@ class JSONDocument {
   [[nodiscard]] JSONValue Root() const noexcept;
 
  private:
+  // Deletes the data where its type is complete, so that the inline members above need not see it.
+  struct DataDeleter {
+    void operator()(JSONDocumentData* data) const noexcept;
+  };
   // The bytes and the nodes live on the heap so that handles survive a move of the document.
-  std::unique_ptr<JSONDocumentData> data_;
+  std::unique_ptr<JSONDocumentData, DataDeleter> data_;
 };
 
 }  // namespace orbelin

@@ -1,0 +1,32 @@
+#include "json/uJSON_Helper.h"
+
+namespace orbelin {
+
+JSONValue JSONGetMember(JSONValue object, std::string_view key) noexcept {
+  if (key.empty() || !object.IsObject()) return {};
+  // The first of duplicate names wins, as the browser's own reader keeps the first one it meets.
+  for (const JSONValue::Member member : object.Members()) {
+    if (member.Name() == key) return member.Value();
+  }
+  return {};
+}
+
+std::string JSONGetString(JSONValue object, std::string_view key) {
+  const JSONValue value = JSONGetMember(object, key);
+  if (!value) return {};
+  const JSONKind kind = value.Kind();
+  if (kind != JSONKind::String && kind != JSONKind::Number) return {};
+  return std::string(value.Text());
+}
+
+JSONValue JSONGetArray(JSONValue value, std::string_view key) noexcept {
+  const JSONValue member = JSONGetMember(value, key);
+  return member.IsArray() ? member : JSONValue();
+}
+
+JSONValue JSONGetObject(JSONValue value, std::string_view key) noexcept {
+  const JSONValue member = JSONGetMember(value, key);
+  return member.IsObject() ? member : JSONValue();
+}
+
+}  // namespace orbelin
