@@ -1,0 +1,696 @@
+// The JSON reader: what it accepts, what it keeps, and how handles behave.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "json/JSONValue.h"
+
+namespace orbelin {
+namespace {
+
+using namespace std::string_view_literals;
+
+JSONDocument Parse(std::string_view text) { return JSONDocument::Parse(std::string(text)); }
+
+// Writes a value back as compact JSON. Strings are written as they are, so documents checked with
+// it hold no escapes.
+void Write(JSONValue value, std::string& out) {
+  switch (value.Kind()) {
+    case JSONKind::Object: {
+      out += '{';
+      bool first = true;
+      for (const JSONValue::Member member : value.Members()) {
+        if (!first) out += ',';
+        first = false;
+        out += '"';
+        out += member.Name();
+        out += "\":";
+        Write(member.Value(), out);
+      }
+      out += '}';
+      break;
+    }
+    case JSONKind::Array: {
+      out += '[';
+      bool first = true;
+      for (const JSONValue element : value.Elements()) {
+        if (!first) out += ',';
+        first = false;
+        Write(element, out);
+      }
+      out += ']';
+      break;
+    }
+    case JSONKind::String:
+      out += '"';
+      out += value.Text();
+      out += '"';
+      break;
+    default:
+      out += value.Text();
+      break;
+  }
+}
+
+std::string Rewrite(const JSONDocument& document) {
+  std::string out;
+  if (document.Root()) Write(document.Root(), out);
+  return out;
+}
+
+// The only element of a one-element array, or none.
+JSONValue Single(const JSONDocument& document) {
+  const JSONValue root = document.Root();
+  if (!root.IsArray() || root.Count() != 1) return {};
+  return *root.Elements().begin();
+}
+
+std::string Nested(std::size_t depth, std::string_view open, std::string_view inner,
+                   std::string_view close) {
+  std::string text;
+  for (std::size_t i = 0; i < depth; ++i) text += open;
+  text += inner;
+  for (std::size_t i = 0; i < depth; ++i) text += close;
+  return text;
+}
+
+// depth levels of containers; kinds gives each level's kind ('a' array, 'o' object), repeating.
+// The innermost container holds inner when it is an array and nothing when it is an object.
+std::string Levels(std::size_t depth, std::string_view kinds, std::string_view inner) {
+  std::string open, close;
+  for (std::size_t level = 0; level < depth; ++level) {
+    const bool innermost = level + 1 == depth;
+    if (kinds[level % kinds.size()] == 'o') {
+      open += innermost ? "{" : R"({"k":)";
+      close.insert(0, "}");
+    } else {
+      open += '[';
+      if (innermost) open += inner;
+      close.insert(0, "]");
+    }
+  }
+  return open + close;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Structure
+
+TEST(JsonReaderStructure, KeepsEveryValueInOrderAndSkipsNestedSiblings) {
+  // Compact documents come back unchanged only if order, counts and sibling links are right.
+  const std::string_view cases[] = {
+      "{}",
+      "[]",
+      "[[]]",
+      "[{}]",
+      R"({"a":{}})",
+      "[1,2,3]",
+      R"([[1,[2,3]],{"a":[4],"b":{}},5,[],{},"s"])",
+      R"({"a":[[[]]],"b":[{"c":{"d":[1,{"e":null}]}}],"f":true})",
+      R"([true,false,null,"",-0,0.5,"x y"])",
+      R"({"":"","a b":"c d"})",
+  };
+  for (const std::string_view text : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(Rewrite(Parse(text)), text);
+  }
+}
+
+TEST(JsonReaderStructure, CountsAndKinds) {
+  const JSONDocument document = Parse(R"({"o":{"a":1,"b":[]},"a":[1,[2,3],{}],"s":"x"})");
+  const JSONValue root = document.Root();
+  ASSERT_TRUE(root.IsObject());
+  EXPECT_EQ(root.Count(), 3u);
+  EXPECT_EQ(root.Text(), "");
+
+  std::vector<std::pair<std::string_view, JSONKind>> seen;
+  for (const JSONValue::Member member : root.Members()) {
+    seen.emplace_back(member.Name(), member.Value().Kind());
+  }
+  const std::vector<std::pair<std::string_view, JSONKind>> expected = {
+      {"o", JSONKind::Object}, {"a", JSONKind::Array}, {"s", JSONKind::String}};
+  EXPECT_EQ(seen, expected);
+
+  const JSONValue array = (*++root.Members().begin()).Value();
+  EXPECT_EQ(array.Count(), 3u);
+  EXPECT_EQ(array.Text(), "");
+  std::vector<std::size_t> counts;
+  for (const JSONValue element : array.Elements()) counts.push_back(element.Count());
+  EXPECT_EQ(counts, (std::vector<std::size_t>{0, 2, 0}));
+}
+
+TEST(JsonReaderStructure, ScalarsHaveNoMembersOrElements) {
+  const JSONDocument document = Parse(R"([1,"s",true,{},[]])");
+  for (const JSONValue element : document.Root().Elements()) {
+    EXPECT_EQ(element.Count(), 0u);
+    EXPECT_TRUE(element.Members().begin() == element.Members().end());
+    EXPECT_TRUE(element.Elements().begin() == element.Elements().end());
+  }
+  // An array has no members and an object no elements.
+  const JSONDocument object = Parse(R"({"a":1})");
+  EXPECT_TRUE(object.Root().Elements().begin() == object.Root().Elements().end());
+  EXPECT_TRUE(document.Root().Members().begin() == document.Root().Members().end());
+}
+
+TEST(JsonReaderStructure, DuplicateNamesAreAllKeptInOrder) {
+  const JSONDocument document = Parse(R"({"a":1,"b":2,"a":3,"a":{"x":[]},"b":"4"})");
+  const JSONValue root = document.Root();
+  ASSERT_TRUE(root.IsObject());
+  EXPECT_EQ(root.Count(), 5u);
+  std::vector<std::pair<std::string_view, std::string_view>> seen;
+  for (const JSONValue::Member member : root.Members()) {
+    seen.emplace_back(member.Name(), member.Value().Text());
+  }
+  const std::vector<std::pair<std::string_view, std::string_view>> expected = {
+      {"a", "1"}, {"b", "2"}, {"a", "3"}, {"a", ""}, {"b", "4"}};
+  EXPECT_EQ(seen, expected);
+}
+
+TEST(JsonReaderStructure, ManyElements) {
+  std::string text = "[";
+  constexpr std::size_t kCount = 100000;
+  for (std::size_t i = 0; i < kCount; ++i) {
+    if (i) text += ',';
+    text += std::to_string(i);
+  }
+  text += ']';
+  const JSONDocument document = Parse(text);
+  ASSERT_TRUE(document.Root().IsArray());
+  EXPECT_EQ(document.Root().Count(), kCount);
+  std::size_t i = 0;
+  bool all_match = true;
+  for (const JSONValue element : document.Root().Elements()) {
+    all_match = all_match && element.Text() == std::to_string(i);
+    ++i;
+  }
+  EXPECT_EQ(i, kCount);
+  EXPECT_TRUE(all_match);
+}
+
+// ---------------------------------------------------------------------------------------------
+// What makes a document
+
+TEST(JsonReaderDocument, RootIsNoneForEmptyBlankOrBrokenText) {
+  const std::string_view cases[] = {
+      ""sv,
+      " "sv,
+      " \t\r\n"sv,
+      "["sv,
+      "]"sv,
+      "{"sv,
+      "}"sv,
+      "[}"sv,
+      "{]"sv,
+      // Trailing and missing separators.
+      "[1,]"sv,
+      "[,1]"sv,
+      "[1,,2]"sv,
+      "[1 2]"sv,
+      R"({"a":1,})"sv,
+      "{,}"sv,
+      R"({"a":1 "b":2})"sv,
+      // Member syntax.
+      R"({"a"})"sv,
+      R"({"a" 1})"sv,
+      R"({"a":})"sv,
+      "{1:1}"sv,
+      "{a:1}"sv,
+      "{'a':1}"sv,
+      R"({"a":1:2})"sv,
+      R"(["a":1])"sv,
+      R"({"a"::1})"sv,
+      R"({"a":1,"b"})"sv,
+      // Anything after the root but blanks.
+      "[1] [2]"sv,
+      "{}{}"sv,
+      "[1]x"sv,
+      "[1],"sv,
+      "[1]]"sv,
+      "{}}"sv,
+      // Blanks are only space, tab, CR and LF.
+      "[1]\f"sv,
+      "[1]\v"sv,
+      "\f[1]"sv,
+      "[\v1]"sv,
+      "[1]\0"sv,
+      "\0[1]"sv,
+      "[\0 1]"sv,
+      "[1]\xC2\xA0"sv,
+      "[1,\xE2\x80\xA8 2]"sv,
+      // Comments and other extensions.
+      "[1]//c"sv,
+      "[1]/*c*/"sv,
+      "/*c*/[1]"sv,
+      "[1,/*c*/2]"sv,
+      "['a']"sv,
+      "[undefined]"sv,
+      "[1]#"sv,
+  };
+  for (const std::string_view text : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(text)));
+    EXPECT_TRUE(Parse(text).Root().IsNone());
+    EXPECT_FALSE(JSONDocument::IsValidJSON(text));
+  }
+}
+
+TEST(JsonReaderDocument, BlanksAroundTheRootAreAllowed) {
+  const std::string_view cases[] = {"[1]\n", " \t\r\n[1] \t\r\n", "{}\r\n", "[ 1 , 2 ]",
+                                    "{ \"a\" \t:\n1\r}"};
+  for (const std::string_view text : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(text)));
+    EXPECT_FALSE(Parse(text).Root().IsNone());
+  }
+}
+
+TEST(JsonReaderDocument, TopLevelScalarIsValidSyntaxButNoDocument) {
+  const std::string_view cases[] = {"1",     "-0.5e3", R"("x")", R"("")",       "true",
+                                    "false", "null",   " 1 ",    "\n\"a\\n\"\n"};
+  for (const std::string_view text : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(text)));
+    EXPECT_TRUE(JSONDocument::IsValidJSON(text));
+    EXPECT_TRUE(Parse(text).Root().IsNone());
+  }
+}
+
+TEST(JsonReaderDocument, StartSkipsALeadingPart) {
+  const std::string text = "\xEF\xBB\xBF{\"a\":[1]}";
+  EXPECT_TRUE(JSONDocument::Parse(text).Root().IsNone());  // the mark is not a blank
+
+  const JSONDocument document = JSONDocument::Parse(text, 3);
+  EXPECT_EQ(Rewrite(document), R"({"a":[1]})");
+
+  EXPECT_EQ(Rewrite(JSONDocument::Parse("xx [\"yy\",2]", 2)), R"(["yy",2])");
+  EXPECT_TRUE(JSONDocument::Parse(text, text.size()).Root().IsNone());
+  EXPECT_TRUE(JSONDocument::Parse(text, text.size() + 1).Root().IsNone());
+  EXPECT_TRUE(JSONDocument::Parse(text, std::string::npos).Root().IsNone());
+}
+
+TEST(JsonReaderDocument, ByteOrderMarkInsideIsNotABlank) {
+  // The loader drops one mark at the start; one anywhere else is not JSON, except in a string.
+  const std::string_view rejected[] = {"\xEF\xBB\xBF[1]",    "[\xEF\xBB\xBF 1]",
+                                       "[1,\xEF\xBB\xBF 2]", "{\"a\":\xEF\xBB\xBF 1}",
+                                       "[1]\xEF\xBB\xBF",    "\xEF\xBB\xBF\xEF\xBB\xBF[1]"};
+  for (const std::string_view text : rejected) {
+    SCOPED_TRACE(testing::PrintToString(std::string(text)));
+    EXPECT_TRUE(Parse(text).Root().IsNone());
+  }
+  const JSONDocument document = Parse("{\"\xEF\xBB\xBF\":\"\xEF\xBB\xBFx\"}");
+  ASSERT_TRUE(document.Root().IsObject());
+  const JSONValue::Member member = *document.Root().Members().begin();
+  EXPECT_EQ(member.Name(), "\xEF\xBB\xBF");
+  EXPECT_EQ(member.Value().Text(), "\xEF\xBB\xBFx");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Depth
+
+TEST(JsonReaderDepth, FiveHundredTwelveLevelsParseAndOneMoreDoesNot) {
+  struct Shape {
+    std::string_view kinds;  // 'a' array, 'o' object, per level, repeating
+    std::string_view inner;  // inside the innermost array
+  };
+  const Shape shapes[] = {{"a", ""}, {"a", "1"}, {"a", R"("s",2)"},
+                          {"o", ""}, {"ao", ""}, {"oa", "null"}};
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(std::string(shape.kinds) + " " + std::string(shape.inner));
+    const std::string at_limit = Levels(JSONDocument::kMaxDepth, shape.kinds, shape.inner);
+    EXPECT_TRUE(JSONDocument::IsValidJSON(at_limit));
+    EXPECT_EQ(Rewrite(Parse(at_limit)), at_limit);
+
+    const std::string deeper = Levels(JSONDocument::kMaxDepth + 1, shape.kinds, shape.inner);
+    EXPECT_FALSE(JSONDocument::IsValidJSON(deeper));
+    EXPECT_TRUE(Parse(deeper).Root().IsNone());
+  }
+  EXPECT_EQ(Levels(2, "a", "1"), "[[1]]");
+  EXPECT_EQ(Levels(3, "oa", ""), R"({"k":[{}]})");
+}
+
+TEST(JsonReaderDepth, DepthIsCountedPerPathNotPerDocument) {
+  // Two siblings each 511 levels deep inside one array: 512 at most, however many there are.
+  const std::string branch = Nested(JSONDocument::kMaxDepth - 1, "[", "", "]");
+  const std::string text = "[" + branch + "," + branch + "," + branch + "]";
+  const JSONDocument document = Parse(text);
+  ASSERT_TRUE(document.Root().IsArray());
+  EXPECT_EQ(document.Root().Count(), 3u);
+}
+
+TEST(JsonReaderDepth, HugeNestingIsRejectedWithoutCrashing) {
+  constexpr std::size_t kDeep = 100000;
+  const std::string cases[] = {
+      std::string(kDeep, '['),
+      Nested(kDeep, "[", "", "]"),
+      Nested(kDeep, R"({"a":)", "1", "}"),
+      Nested(kDeep, "[{\"\":", "", ""),
+  };
+  for (const std::string& text : cases) {
+    EXPECT_TRUE(Parse(text).Root().IsNone());
+    EXPECT_FALSE(JSONDocument::IsValidJSON(text));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Strings
+
+TEST(JsonReaderStrings, EscapesDecode) {
+  struct Case {
+    std::string_view escaped;  // between the quotes
+    std::string_view decoded;
+  };
+  const Case cases[] = {
+      {R"(plain)", "plain"},
+      {R"(\")", "\""},
+      {R"(\\)", "\\"},
+      {R"(\/)", "/"},
+      {R"(\b\f\n\r\t)", "\b\f\n\r\t"},
+      {R"(a\nb\tc)", "a\nb\tc"},
+      {R"(\u0041)", "A"},
+      {R"(\u00e9\u00E9)", "\xC3\xA9\xC3\xA9"},
+      {R"(\u07FF)", "\xDF\xBF"},
+      {R"(\u0800)", "\xE0\xA0\x80"},
+      {R"(\u20AC)", "\xE2\x82\xAC"},
+      {R"(\uFFFF)", "\xEF\xBF\xBF"},
+      {R"(\uFEFF)", "\xEF\xBB\xBF"},
+      {R"(\u0000)", "\0"sv},
+      {R"(a\u0000b)", "a\0b"sv},
+      {R"(\u001F)", "\x1F"},
+      // Surrogate pairs make one code point.
+      {R"(\uD834\uDD1E)", "\xF0\x9D\x84\x9E"},
+      {R"(\ud83d\ude00)", "\xF0\x9F\x98\x80"},
+      {R"(\uD800\uDC00)", "\xF0\x90\x80\x80"},
+      {R"(\uDBFF\uDFFF)", "\xF4\x8F\xBF\xBF"},
+      // A lone surrogate is U+FFFD, and what follows it is read as usual.
+      {R"(\uD800)", "\xEF\xBF\xBD"},
+      {R"(\uDBFFx)",
+       "\xEF\xBF\xBD"
+       "x"},
+      {R"(\uDC00)", "\xEF\xBF\xBD"},
+      {R"(\uDFFF\uD800)", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {R"(\uDC00\uD800)", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {R"(\uD800\uD800\uDC00)", "\xEF\xBF\xBD\xF0\x90\x80\x80"},
+      {R"(\uD800\u0041)",
+       "\xEF\xBF\xBD"
+       "A"},
+      {R"(\uD800\n)", "\xEF\xBF\xBD\n"},
+      {R"(\uD800\\uDC00)", "\xEF\xBF\xBD\\uDC00"},
+      {R"(\uD800u\uDC00)", "\xEF\xBF\xBDu\xEF\xBF\xBD"},
+      {R"(\uD800\uE000)", "\xEF\xBF\xBD\xEE\x80\x80"},
+      // Raw bytes pass through: the caller has checked the encoding.
+      {"\xC3\xA9\xF0\x9F\x98\x80\x7F", "\xC3\xA9\xF0\x9F\x98\x80\x7F"},
+      {"\xFF\xFE", "\xFF\xFE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.escaped)));
+    const std::string value = R"(["x", ")" + std::string(c.escaped) + R"(", "after"])";
+    const JSONDocument as_value = Parse(value);
+    ASSERT_TRUE(as_value.Root().IsArray());
+    std::vector<std::string_view> texts;
+    for (const JSONValue element : as_value.Root().Elements()) texts.push_back(element.Text());
+    EXPECT_EQ(texts, (std::vector<std::string_view>{"x", c.decoded, "after"}));
+
+    const std::string name = R"({")" + std::string(c.escaped) + R"(":"v\n","b":1})";
+    const JSONDocument as_name = Parse(name);
+    ASSERT_TRUE(as_name.Root().IsObject());
+    const JSONValue::Member member = *as_name.Root().Members().begin();
+    EXPECT_EQ(member.Name(), c.decoded);
+    EXPECT_EQ(member.Value().Text(), "v\n");
+  }
+}
+
+TEST(JsonReaderStrings, InvalidStringsAreRejected) {
+  const std::string_view cases[] = {
+      // Unknown escapes.
+      R"(["\x41"])"sv,
+      R"(["\U0041"])"sv,
+      R"(["\a"])"sv,
+      R"(["\0"])"sv,
+      R"(["\'"])"sv,
+      R"(["\ "])"sv,
+      "[\"\\\xC3\xA9\"]"sv,
+      // Short or bad \u.
+      R"(["\u"])"sv,
+      R"(["\u1"])"sv,
+      R"(["\u12"])"sv,
+      R"(["\u123"])"sv,
+      R"(["\u12G4"])"sv,
+      R"(["\u-123"])"sv,
+      R"(["\uD800\u12"])"sv,
+      R"(["\uD800\uZZZZ"])"sv,
+      R"(["\uD834\uDD1"])"sv,
+      // Raw control characters.
+      "[\"a\tb\"]"sv,
+      "[\"a\nb\"]"sv,
+      "[\"\r\"]"sv,
+      "[\"\0\"]"sv,
+      "[\"\x1F\"]"sv,
+      "[\"\x01\"]"sv,
+      // Unterminated.
+      R"([")"sv,
+      R"(["abc)"sv,
+      R"(["abc\)"sv,
+      R"(["abc\")"sv,
+      R"(["\u00)"sv,
+      R"(["\uD800\)"sv,
+      R"(["\uD800\u)"sv,
+      R"({"a)"sv,
+      R"({"a\)"sv,
+      // Other quotes.
+      "['a']"sv,
+      "[\xE2\x80\x9C"
+      "a\xE2\x80\x9D]"sv,
+  };
+  for (const std::string_view text : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(text)));
+    EXPECT_TRUE(Parse(text).Root().IsNone());
+    EXPECT_FALSE(JSONDocument::IsValidJSON(text));
+  }
+}
+
+TEST(JsonReaderStrings, EveryPositionInALongString) {
+  // Strings are scanned several bytes at a time: put each kind of byte at every offset across a
+  // few words, with more text after it, and check the reader still sees it.
+  constexpr std::size_t kLength = 40;
+  for (std::size_t at = 0; at < 26; ++at) {
+    SCOPED_TRACE(at);
+    const std::string head(at, 'a');
+    const std::string tail(kLength - at, 'z');
+
+    // Ends there.
+    EXPECT_EQ(Single(Parse("[\"" + head + "\"]")).Text(), head);
+
+    // An escape there, another later, and text after both that is copied down.
+    const std::string escaped = head + "\\\"" + tail + "\\u00e9" + tail + "\\n";
+    const std::string decoded = head + "\"" + tail + "\xC3\xA9" + tail + "\n";
+    EXPECT_EQ(Single(Parse("[\"" + escaped + "\"]")).Text(), decoded);
+
+    // After an escape, the in-place copy must also stop at the closing quote and at a raw
+    // control character.
+    EXPECT_EQ(Single(Parse("[\"\\t" + head + "\"]")).Text(), "\t" + head);
+    EXPECT_TRUE(Parse("[\"\\t" + head + "\x01" + tail + "\"]").Root().IsNone());
+
+    // Raw control characters are rejected wherever they are; DEL and high bytes are not.
+    for (const char control : {'\x00', '\x01', '\x1F', '\n'}) {
+      EXPECT_TRUE(Parse("[\"" + head + control + tail + "\"]").Root().IsNone());
+    }
+    for (const char allowed : {'\x7F', '\x80', '\xFF', ' ', '!', '#', '[', ']'}) {
+      EXPECT_EQ(Single(Parse("[\"" + head + allowed + tail + "\"]")).Text(), head + allowed + tail);
+    }
+
+    // Unterminated at any length.
+    EXPECT_TRUE(Parse("[\"" + head).Root().IsNone());
+    EXPECT_TRUE(Parse("[\"\\n" + head).Root().IsNone());
+  }
+}
+
+TEST(JsonReaderStrings, DecodingInPlaceLeavesNeighboursAlone) {
+  const JSONDocument document =
+      Parse(R"({"k\n":"v\t\u0041","x":"plain","n":-1.5,"k\"2":["\\",true,"\u00e9\u00e9"]})");
+  std::vector<std::string_view> texts;
+  for (const JSONValue::Member member : document.Root().Members()) {
+    texts.push_back(member.Name());
+    if (member.Value().IsArray()) {
+      for (const JSONValue element : member.Value().Elements()) texts.push_back(element.Text());
+    } else {
+      texts.push_back(member.Value().Text());
+    }
+  }
+  EXPECT_EQ(texts, (std::vector<std::string_view>{"k\n", "v\tA", "x", "plain", "n", "-1.5", "k\"2",
+                                                  "\\", "true", "\xC3\xA9\xC3\xA9"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Numbers and literals
+
+TEST(JsonReaderNumbers, KeptExactlyAsWritten) {
+  const std::string_view cases[] = {
+      "0",         "-0",
+      "-0.50E+07", "1e5",
+      "1E-5",      "123.456e+789",
+      "-123",      "0.0",
+      "0e0",       "-0.0e-0",
+      "10",        "1e01",
+      "0.000",     "123456789012345678901234567890123456789",
+      "1E400",     "-1e-400",
+  };
+  for (const std::string_view number : cases) {
+    SCOPED_TRACE(number);
+    for (const std::string& text :
+         {"[" + std::string(number) + "]", "[ " + std::string(number) + " ]",
+          "[" + std::string(number) + ",0]", "{\"n\":" + std::string(number) + "}"}) {
+      const JSONDocument document = Parse(text);
+      ASSERT_FALSE(document.Root().IsNone()) << text;
+      const JSONValue value = document.Root().IsArray()
+                                  ? *document.Root().Elements().begin()
+                                  : (*document.Root().Members().begin()).Value();
+      EXPECT_EQ(value.Kind(), JSONKind::Number);
+      EXPECT_EQ(value.Text(), number);
+    }
+    EXPECT_TRUE(JSONDocument::IsValidJSON(number));
+  }
+}
+
+TEST(JsonReaderNumbers, OutsideTheGrammarIsRejected) {
+  const std::string_view cases[] = {
+      "-",
+      "-e5",
+      "-E5",
+      "--1",
+      "01",
+      "-01",
+      "00",
+      "+1",
+      ".5",
+      "-.5",
+      "1.",
+      "1.e5",
+      "1e",
+      "1e+",
+      "1E-",
+      "1e+-1",
+      "1.5.",
+      "2e3.4",
+      "0x10",
+      "0X1",
+      "NaN",
+      "-NaN",
+      "Infinity",
+      "-Infinity",
+      "1_000",
+      "- 1",
+      "1 2",
+      "1e5e5",
+      "0.",
+      "0e",
+      "\xEF\xBC\x91",  // a full-width digit
+  };
+  for (const std::string_view number : cases) {
+    SCOPED_TRACE(number);
+    EXPECT_FALSE(JSONDocument::IsValidJSON(number));
+    EXPECT_TRUE(Parse("[" + std::string(number) + "]").Root().IsNone());
+    EXPECT_TRUE(Parse("{\"n\":" + std::string(number) + "}").Root().IsNone());
+  }
+}
+
+TEST(JsonReaderLiterals, TextIsTheLiteral) {
+  const JSONDocument document = Parse("[true,false,null]");
+  std::vector<std::pair<JSONKind, std::string_view>> seen;
+  for (const JSONValue element : document.Root().Elements()) {
+    seen.emplace_back(element.Kind(), element.Text());
+  }
+  const std::vector<std::pair<JSONKind, std::string_view>> expected = {
+      {JSONKind::True, "true"}, {JSONKind::False, "false"}, {JSONKind::Null, "null"}};
+  EXPECT_EQ(seen, expected);
+}
+
+TEST(JsonReaderLiterals, MisspelledOrCutShortIsRejected) {
+  const std::string_view cases[] = {"[t]",   "[tru]",   "[True]", "[TRUE]", "[truex]",
+                                    "[nul]", "[nulll]", "[Null]", "[fals]", "[falsey]",
+                                    "[f]",   "[n",      "[tr",    "[true"};
+  for (const std::string_view text : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(Parse(text).Root().IsNone());
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Handles
+
+TEST(JsonReaderHandles, SurviveMovingTheDocument) {
+  JSONDocument original = Parse(R"({"name":"a\tb","list":[1,"two",{"x":null}]})");
+  const JSONValue root = original.Root();
+  const JSONValue name = (*root.Members().begin()).Value();
+  const JSONValue list = (*++root.Members().begin()).Value();
+
+  JSONDocument moved = std::move(original);
+  std::vector<JSONDocument> documents;
+  documents.push_back(std::move(moved));
+  for (int i = 0; i < 20; ++i) documents.push_back(Parse("[]"));  // the vector reallocates
+  JSONDocument assigned;
+  assigned = std::move(documents.front());
+
+  EXPECT_EQ(assigned.Root().Count(), 2u);
+  EXPECT_EQ(name.Text(), "a\tb");
+  std::vector<std::string_view> texts;
+  for (const JSONValue element : list.Elements()) texts.push_back(element.Text());
+  EXPECT_EQ(texts, (std::vector<std::string_view>{"1", "two", ""}));
+  EXPECT_EQ(root.Count(), 2u);
+}
+
+TEST(JsonReaderHandles, NoneHandles) {
+  const JSONValue none;
+  EXPECT_TRUE(none.IsNone());
+  EXPECT_FALSE(static_cast<bool>(none));
+  EXPECT_FALSE(none.IsObject());
+  EXPECT_FALSE(none.IsArray());
+  EXPECT_TRUE(JSONDocument().Root().IsNone());
+  EXPECT_FALSE(Parse("[]").Root().IsNone());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Damaged input
+
+TEST(JsonReaderDamage, MutatedDocumentsNeverCrashAndBothEntryPointsAgree) {
+  // A quick, repeatable stand-in for the fuzzer that runs with every test build.
+  const std::string seed =
+      R"({"vivaldi":{"rss":{"settings":[{"name":"N\u00e9ws \"1\"","url":"https://a.example/f?a=1&b=2",)"
+      R"("interval":-1.5e+3,"on":true,"tags":[],"x":null},{"name":"\uD83D\uDE00","list":[[0],{}]}]}}})";
+  std::mt19937 random(20240611);
+  const std::string alphabet = "{}[]\",:\\u0123456789abcdefABCDEF.-+eE tnr\t\n\x01\xFF\xEF";
+  std::size_t accepted = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text = seed;
+    const int edits = 1 + static_cast<int>(random() % 4);
+    for (int e = 0; e < edits; ++e) {
+      const std::size_t at = random() % (text.size() + 1);
+      const char c = alphabet[random() % alphabet.size()];
+      switch (random() % 3) {
+        case 0:
+          if (at < text.size()) text[at] = c;
+          break;
+        case 1:
+          text.insert(at, 1, c);
+          break;
+        default:
+          if (at < text.size()) text.erase(at, 1);
+          break;
+      }
+    }
+    const bool valid = JSONDocument::IsValidJSON(text);
+    const JSONDocument document = Parse(text);
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    const bool container = first != std::string::npos && (text[first] == '{' || text[first] == '[');
+    ASSERT_EQ(!document.Root().IsNone(), valid && container) << text;
+    if (document.Root()) {
+      ++accepted;
+      Rewrite(document);  // walks every value
+    }
+  }
+  // Enough of the mutants stay valid for the walk to have been exercised.
+  EXPECT_GT(accepted, 100u);
+}
+
+}  // namespace
+}  // namespace orbelin
