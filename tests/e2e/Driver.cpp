@@ -31,21 +31,20 @@ std::wstring ClassOf(HWND hwnd) {
 }
 
 // Sends a message to a window of the program, failing instead of waiting forever.
-LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT SendWithin(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs) {
   DWORD_PTR result = 0;
-  if (SendMessageTimeoutW(hwnd, message, wParam, lParam, SMTO_NORMAL, kMessageTimeoutMs, &result) ==
-      0) {
+  if (SendMessageTimeoutW(hwnd, message, wParam, lParam, SMTO_NORMAL, timeoutMs, &result) == 0) {
     throw DriverError("the program did not answer message " + std::to_string(message) + " within " +
-                      std::to_string(kMessageTimeoutMs) + " ms");
+                      std::to_string(timeoutMs) + " ms");
   }
   return static_cast<LRESULT>(result);
 }
 
-std::wstring TextOf(HWND hwnd) {
-  const auto length = static_cast<std::size_t>(Send(hwnd, WM_GETTEXTLENGTH, 0, 0));
+std::wstring TextWithin(HWND hwnd, UINT timeoutMs) {
+  const auto length = static_cast<std::size_t>(SendWithin(hwnd, WM_GETTEXTLENGTH, 0, 0, timeoutMs));
   std::wstring text(length + 1, L'\0');
-  const auto copied =
-      static_cast<std::size_t>(Send(hwnd, WM_GETTEXT, text.size(), AsLParam(text.data())));
+  const auto copied = static_cast<std::size_t>(
+      SendWithin(hwnd, WM_GETTEXT, text.size(), AsLParam(text.data()), timeoutMs));
   text.resize(std::min(copied, length));
   return text;
 }
@@ -243,6 +242,16 @@ DWORD Program::Remaining() const {
   const auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
   return left > 0 ? static_cast<DWORD>(left) : 0;
+}
+
+LRESULT Program::Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) const {
+  // Never past the scenario's time: a hung program fails its test in time.
+  const UINT timeout = std::clamp<UINT>(static_cast<UINT>(Remaining()), 1, kMessageTimeoutMs);
+  return SendWithin(hwnd, message, wParam, lParam, timeout);
+}
+
+std::wstring Program::TextOf(HWND hwnd) const {
+  return TextWithin(hwnd, std::clamp<UINT>(static_cast<UINT>(Remaining()), 1, kMessageTimeoutMs));
 }
 
 void Program::CheckAlive() const {

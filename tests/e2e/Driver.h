@@ -124,9 +124,12 @@ class Program {
   // Asks the window to close, as its close box does, and waits for the program to end.
   DWORD CloseWindow();
   [[nodiscard]] bool Running() const;
+  [[nodiscard]] DWORD ProcessId() const { return process_.dwProcessId; }
 
  private:
   void RoundTrip() const;
+  LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) const;
+  [[nodiscard]] std::wstring TextOf(HWND hwnd) const;
   void CheckAlive() const;
   [[nodiscard]] DWORD Remaining() const;
   [[nodiscard]] std::vector<HWND> Boxes(bool visibleOnly) const;

@@ -696,5 +696,25 @@ TEST(SaveTwice, TheSecondExportReplacesTheFirst) {
   EXPECT_EQ(ReadBytes(work / L"myFeeds.opml"), Opml({}));
 }
 
+// --- The driver itself ---------------------------------------------------------------------------
+
+TEST(Driver, GivesUpOnAHungProgramInTimeAndEndsIt) {
+  const fs::path work = FreshWorkDir(L"Hung");
+  const auto budget = std::chrono::milliseconds(3000);
+  const auto start = Clock::now();
+  DWORD processId = 0;
+  {
+    Program program(WindowsPath(Widen(ORBELIN_E2E_HUNG_PATH)), work.wstring(), budget);
+    processId = program.ProcessId();
+    EXPECT_THROW(program.NextBox(), DriverError);
+  }
+  EXPECT_LT(Clock::now() - start, budget + std::chrono::seconds(6));
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+  if (process != nullptr) {
+    EXPECT_EQ(WaitForSingleObject(process, 0), WAIT_OBJECT_0) << "the hung program still runs";
+    CloseHandle(process);
+  }
+}
+
 }  // namespace
 }  // namespace orbelin::e2e

@@ -79,6 +79,10 @@ std::wstring OrbelinExe() {
     throw DriverError("set ORBELIN_EXE to the program under test");
 #endif
   }
+  return WindowsPath(path);
+}
+
+std::wstring WindowsPath(std::wstring path) {
   if (!path.empty() && path.front() == L'/') {
     for (wchar_t& c : path) {
       if (c == L'/') c = L'\\';

@@ -38,6 +38,9 @@ std::filesystem::path FreshWorkDir(const std::wstring& name);
 // A Unix path (a build on Linux run under Wine) is reached through Wine's drive Z:.
 std::wstring OrbelinExe();
 
+// A build path as the program under test sees it: a Unix path goes through Wine's drive Z:.
+std::wstring WindowsPath(std::wstring path);
+
 // Holds a file open for writing, as another program might, for as long as it lives.
 class HeldForWriting {
  public:
