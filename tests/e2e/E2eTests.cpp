@@ -36,15 +36,19 @@ constexpr std::chrono::milliseconds kScenarioBudget{20000};
 
 struct ExpectedBox {
   BoxKind kind;
-  // The exact text. "{data}" stands for the browser's user-data folder, "{sys:N}" for the
+  // The exact text. "{data}" stands for the browser's user-data folder, "{work}" for the working
+  // folder, "{sys:N}" for the
   // system's description of error N, trailing full stop removed, as this machine words it, and
   // one "{any}" for wording the program is free to choose.
   std::string text;
   CloseBy closeBy = CloseBy::kOkButton;
 };
 
-std::wstring Expand(const std::string& pattern) {
+std::wstring Expand(const std::string& pattern, const fs::path& work) {
   std::wstring text = Widen(pattern);
+  for (std::size_t at; (at = text.find(L"{work}")) != std::wstring::npos;) {
+    text.replace(at, 6, work.wstring());
+  }
   for (std::size_t at; (at = text.find(L"{data}")) != std::wstring::npos;) {
     text.replace(at, 6, UserDataDir().wstring());
   }
@@ -74,10 +78,11 @@ struct BrowserFile {
 };
 
 // Checks one box against what was expected of it: its kind, its looks and its exact text.
-void ExpectBox(const Box& seen, const ExpectedBox& expected, HWND mainWindow) {
+void ExpectBox(const Box& seen, const ExpectedBox& expected, HWND mainWindow,
+               const fs::path& work) {
   SCOPED_TRACE("box \"" + Narrow(seen.text) + "\"");
   EXPECT_EQ(BoxKindName(seen.kind), std::string(BoxKindName(expected.kind)));
-  EXPECT_PRED2(TextMatches, seen.text, Expand(expected.text));
+  EXPECT_PRED2(TextMatches, seen.text, Expand(expected.text, work));
   if (expected.kind == BoxKind::kFailure) {
     // The failure box ends every message with a full stop unless it already ends in a control
     // character, a blank or one of "!" to "." (and so never with two).
@@ -110,11 +115,11 @@ void ExpectBox(const Box& seen, const ExpectedBox& expected, HWND mainWindow) {
 
 // Reads every box until the program stands still, checks each against the list in order, and
 // closes each the way the list says.
-void ExpectBoxes(Program& program, const std::vector<ExpectedBox>& expected) {
+void ExpectBoxes(Program& program, const std::vector<ExpectedBox>& expected, const fs::path& work) {
   std::size_t index = 0;
   while (std::optional<Box> box = program.NextBox()) {
     if (index < expected.size()) {
-      ExpectBox(*box, expected[index], program.MainWindow());
+      ExpectBox(*box, expected[index], program.MainWindow(), work);
       program.CloseBox(*box, expected[index].closeBy);
     } else {
       ADD_FAILURE() << "unexpected " << BoxKindName(box->kind) << " box: \"" << Narrow(box->text)
@@ -217,7 +222,7 @@ TEST_P(StartUp, ShowsItsBoxesThenTheWindowWithTheProfilesFound) {
   std::size_t index = 0;
   while (std::optional<Box> box = program.NextBox()) {
     EXPECT_FALSE(box->mainWindowShown) << "a start-up box shows before the window";
-    if (index < scenario.boxes.size()) ExpectBox(*box, scenario.boxes[index], nullptr);
+    if (index < scenario.boxes.size()) ExpectBox(*box, scenario.boxes[index], nullptr, work);
     if (index >= scenario.boxes.size())
       ADD_FAILURE() << "unexpected " << ::testing::PrintToString(*box);
     program.CloseBox(*box);
@@ -462,6 +467,7 @@ struct SaveScenario {
   std::vector<ExpectedBox> boxes;
   std::optional<std::string> file;  // the bytes of "myFeeds.opml" afterwards; nothing: no file
   bool earlierFile = false;         // a "myFeeds.opml" is there before the click
+  bool folderInTheWay = false;      // a folder named "myFeeds.opml" is there before the click
 };
 
 void PrintTo(const SaveScenario& scenario, std::ostream* out) { *out << scenario.name; }
@@ -477,18 +483,21 @@ TEST_P(Save, ShowsItsBoxesAndWritesTheFile) {
   const fs::path work = FreshWorkDir(Widen(scenario.name));
   const fs::path output = work / L"myFeeds.opml";
   if (scenario.earlierFile) WriteBytes(output, kEarlierFile);
+  if (scenario.folderInTheWay) fs::create_directory(output);
 
   Program program(OrbelinExe(), work.wstring(), kScenarioBudget);
   ASSERT_TRUE(program.CloseAllBoxes().empty()) << "no box at start";
   if (scenario.token) program.TypeToken(Widen(*scenario.token));
   if (scenario.pick >= 0) program.PickProfile(scenario.pick);
   program.PressSave();
-  ExpectBoxes(program, scenario.boxes);
+  ExpectBoxes(program, scenario.boxes, work);
 
   if (scenario.file) {
     EXPECT_EQ(ReadBytes(output), scenario.file);
   } else if (scenario.earlierFile) {
     EXPECT_EQ(ReadBytes(output), kEarlierFile) << "the earlier file is left as it was";
+  } else if (scenario.folderInTheWay) {
+    EXPECT_TRUE(fs::is_directory(output)) << "the folder is left as it was";
   } else {
     EXPECT_FALSE(ReadBytes(output)) << "no file is written";
   }
@@ -497,7 +506,7 @@ TEST_P(Save, ShowsItsBoxesAndWritesTheFile) {
   for (const auto& entry : fs::directory_iterator(work)) {
     left.push_back(entry.path().filename().wstring());
   }
-  if (scenario.file || scenario.earlierFile) {
+  if (scenario.file || scenario.earlierFile || scenario.folderInTheWay) {
     EXPECT_THAT(left, ElementsAre(L"myFeeds.opml"));
   } else {
     EXPECT_THAT(left, ::testing::IsEmpty());
@@ -522,7 +531,8 @@ const std::string kFeeds = Preferences(R"([
   {"title":"first","title":"second","url":"http://dup.example/"},
   {"title":7,"url":"http://num.example/7"},
   {"url":"http://notitle.example/"},
-  {"title":"No url"}
+  {"title":"No url"},
+  {"title":"Line\nbreak\rand\u0001control","url":"http://lines.example/a\tb"}
 ])");
 
 const std::string kFeedsFile = Opml({
@@ -539,6 +549,9 @@ const std::string kFeedsFile = Opml({
     Outline("7", "http://num.example", "http://num.example/7"),
     Outline("", "http://notitle.example", "http://notitle.example/"),
     Outline("No url", "http://", ""),
+    Outline("Line&#10;break&#13;and\xEF\xBF\xBD"
+            "control",
+            "http://lines.example", "http://lines.example/a&#9;b"),
 });
 
 const std::string kWorkFeeds =
@@ -656,6 +669,14 @@ INSTANTIATE_TEST_SUITE_P(
                      {{BoxKind::kMessage, "Opml file is saved!"}},
                      kWorkFile,
                      true},
+        SaveScenario{"FolderInTheWayOfTheFile",
+                     TwoProfilesWith(kFeeds),
+                     std::nullopt,
+                     0,
+                     {{BoxKind::kFailure, R"(Cannot create file "{work}\myFeeds.opml". {any})"}},
+                     std::nullopt,
+                     false,
+                     true},
         SaveScenario{"EmptyFeedList",
                      TwoProfilesWith(Preferences("[]")),
                      std::nullopt,
@@ -680,19 +701,19 @@ TEST(SaveTwice, TheSecondExportReplacesTheFirst) {
 
   program.PickProfile(0);
   program.PressSave();
-  ExpectBoxes(program, {{BoxKind::kMessage, "Opml file is saved!"}});
+  ExpectBoxes(program, {{BoxKind::kMessage, "Opml file is saved!"}}, work);
   EXPECT_EQ(ReadBytes(work / L"myFeeds.opml"), kFeedsFile);
 
   // Another profile: a shorter file, which must not keep the tail of the longer one.
   program.PickProfile(1);
   program.PressSave();
-  ExpectBoxes(program, {{BoxKind::kMessage, "Opml file is saved!"}});
+  ExpectBoxes(program, {{BoxKind::kMessage, "Opml file is saved!"}}, work);
   EXPECT_EQ(ReadBytes(work / L"myFeeds.opml"), kWorkFile);
 
   // The same profile again after its feeds changed: the file follows the change.
   WriteBytes(UserDataDir() / L"Profile 1" / L"Preferences", Preferences("[]"));
   program.PressSave();
-  ExpectBoxes(program, {{BoxKind::kMessage, "Opml file is saved!"}});
+  ExpectBoxes(program, {{BoxKind::kMessage, "Opml file is saved!"}}, work);
   EXPECT_EQ(ReadBytes(work / L"myFeeds.opml"), Opml({}));
 }
 
