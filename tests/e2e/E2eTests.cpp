@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -37,9 +39,8 @@ constexpr std::chrono::milliseconds kScenarioBudget{20000};
 struct ExpectedBox {
   BoxKind kind;
   // The exact text. "{data}" stands for the browser's user-data folder, "{work}" for the working
-  // folder, "{sys:N}" for the
-  // system's description of error N, trailing full stop removed, as this machine words it, and
-  // one "{any}" for wording the program is free to choose.
+  // folder, "{sys:N}" for the system's description of error N, trailing full stop removed, as
+  // this machine words it, and one "{any}" for wording the program is free to choose.
   std::string text;
   CloseBy closeBy = CloseBy::kOkButton;
 };
