@@ -41,7 +41,7 @@ void DiscoverProfiles(AppState& state, Os& os, View& view) {
     const JSONValue info = JSONGetObject(JSONGetObject(top, "profile"), "info_cache");
     state.ProfileDirs = ProfileMap();
     if (!info) {
-      throw Error(R"(the profile list ("profile" > "info_cache") is missing or is not an object)");
+      throw Error(R"(the profile list is missing or is not an object ("profile" > "info_cache"))");
     }
     for (const auto member : info.Members()) {
       const std::string folder(member.Name());

@@ -77,13 +77,13 @@ TEST(ProfileDiscovery, ShowsEveryFailureInOrderAndKeepsWhatWasFoundBeforeIt) {
       {"top level an array", std::string("[{}]"), {Failure("Invalid class typecast.")}, 0},
       {"no profile",
        std::string("{}"),
-       {Failure("Error parsing JSON data: the profile list (\"profile\" > \"info_cache\") is "
-                "missing or is not an object.")},
+       {Failure("Error parsing JSON data: the profile list is missing or is not an object "
+                "(\"profile\" > \"info_cache\")")},
        0},
       {"info_cache an array",
        std::string(R"({"profile":{"info_cache":[]}})"),
-       {Failure("Error parsing JSON data: the profile list (\"profile\" > \"info_cache\") is "
-                "missing or is not an object.")},
+       {Failure("Error parsing JSON data: the profile list is missing or is not an object "
+                "(\"profile\" > \"info_cache\")")},
        0},
       {"empty info_cache", std::string(R"({"profile":{"info_cache":{}}})"), {}, 0},
       {"entry not an object",

@@ -78,6 +78,11 @@ struct BrowserFile {
   bool heldForWriting = false;
 };
 
+// Ends in ")", so the failure box adds no full stop to it.
+constexpr const char* kNoProfileList =
+    R"(Error parsing JSON data: the profile list is missing or is not an object ("profile" > )"
+    R"("info_cache"))";
+
 // Checks one box against what was expected of it: its kind, its looks and its exact text.
 void ExpectBox(const Box& seen, const ExpectedBox& expected, HWND mainWindow,
                const fs::path& work) {
@@ -300,11 +305,11 @@ INSTANTIATE_TEST_SUITE_P(
                         {"", "B"}},
         StartUpScenario{"NoProfileList",
                         {{"Local State", R"({"profile":{}})"}},
-                        {{BoxKind::kFailure, "Error parsing JSON data: {any}"}},
+                        {{BoxKind::kFailure, kNoProfileList}},
                         {}},
         StartUpScenario{"ProfileListNotAnObject",
                         {{"Local State", R"({"profile":{"info_cache":[]}})"}},
-                        {{BoxKind::kFailure, "Error parsing JSON data: {any}"}},
+                        {{BoxKind::kFailure, kNoProfileList}},
                         {}}),
     NameOf<StartUpScenario>);
 
