@@ -4,7 +4,7 @@
 // box.
 #pragma once
 
-#include <windows.h>
+#include "os/win32/WinApi.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // per-monitor DPI exist only on Windows 10; elsewhere the system DPI stands in.
 #pragma once
 
-#include <windows.h>
+#include "os/win32/WinApi.h"
 
 namespace orbelin::win32 {
 

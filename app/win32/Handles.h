@@ -1,47 +1,41 @@
-// Owners for the few system handles the window keeps, so that every path releases them.
+// Owners for the few system handles the window keeps, so that every path releases them. They use
+// the system layer's owner with the window's own kinds of handle.
 #pragma once
 
-#include <windows.h>
-
-#include <utility>
+#include "os/win32/Handle.h"
+#include "os/win32/WinApi.h"
 
 namespace orbelin::win32 {
 
-// Owns one handle and releases it with Release(handle) when it goes.
-template <class Handle, auto Release>
-class Unique {
- public:
-  Unique() noexcept = default;
-  explicit Unique(Handle handle) noexcept : handle_(handle) {}
-  Unique(Unique&& other) noexcept : handle_(std::exchange(other.handle_, Handle{})) {}
-  Unique& operator=(Unique&& other) noexcept {
-    if (this != &other) reset(std::exchange(other.handle_, Handle{}));
-    return *this;
-  }
-  Unique(const Unique&) = delete;
-  Unique& operator=(const Unique&) = delete;
-  ~Unique() { reset(); }
-
-  [[nodiscard]] Handle get() const noexcept { return handle_; }
-  explicit operator bool() const noexcept { return handle_ != Handle{}; }
-  void reset(Handle handle = Handle{}) noexcept {
-    if (handle_ != Handle{}) Release(handle_);
-    handle_ = handle;
-  }
-
- private:
-  Handle handle_{};
+struct FontTraits {
+  using Type = HFONT;
+  static Type Invalid() noexcept { return nullptr; }
+  static bool Close(Type font) noexcept { return DeleteObject(font) != FALSE; }
 };
 
-inline void DeleteFont(HFONT font) noexcept { DeleteObject(font); }
-inline void DeleteIcon(HICON icon) noexcept { DestroyIcon(icon); }
-inline void DeleteHook(HHOOK hook) noexcept { UnhookWindowsHookEx(hook); }
-inline void DeleteAtom(ATOM atom) noexcept { GlobalDeleteAtom(atom); }
+struct IconTraits {
+  using Type = HICON;
+  static Type Invalid() noexcept { return nullptr; }
+  static bool Close(Type icon) noexcept { return DestroyIcon(icon) != FALSE; }
+};
 
-using UniqueFont = Unique<HFONT, DeleteFont>;
-using UniqueIcon = Unique<HICON, DeleteIcon>;
-using UniqueHook = Unique<HHOOK, DeleteHook>;
-using UniqueGlobalAtom = Unique<ATOM, DeleteAtom>;
+struct HookTraits {
+  using Type = HHOOK;
+  static Type Invalid() noexcept { return nullptr; }
+  static bool Close(Type hook) noexcept { return UnhookWindowsHookEx(hook) != FALSE; }
+};
+
+struct GlobalAtomTraits {
+  using Type = ATOM;
+  static Type Invalid() noexcept { return 0; }
+  // GlobalDeleteAtom gives 0 when it succeeds.
+  static bool Close(Type atom) noexcept { return GlobalDeleteAtom(atom) == 0; }
+};
+
+using UniqueFont = UniqueHandle<FontTraits>;
+using UniqueIcon = UniqueHandle<IconTraits>;
+using UniqueHook = UniqueHandle<HookTraits>;
+using UniqueGlobalAtom = UniqueHandle<GlobalAtomTraits>;
 
 // A window's device context for measuring, with a font selected into it for as long as it lives.
 class MeasuringDC {

@@ -2,7 +2,7 @@
 // program's View; what the handlers do is in app/Handlers.h.
 #pragma once
 
-#include <windows.h>
+#include "os/win32/WinApi.h"
 
 #include <string>
 

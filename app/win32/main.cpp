@@ -1,6 +1,6 @@
 // Orbelin's entry: set up, make the main window (which lists the profiles), show it, and run its
 // messages until it closes.
-#include <windows.h>
+#include "os/win32/WinApi.h"
 #include <commctrl.h>
 
 #include <exception>

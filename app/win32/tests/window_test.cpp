@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <windows.h>
+#include "os/win32/WinApi.h"
 #include <commctrl.h>
 
 #include <cstdlib>
