@@ -22,11 +22,13 @@ endif()
 include(GoogleTest)
 
 # A test program of ours: warnings on, gtest_main linked, cases discovered when CTest runs (under
-# Wine when cross-compiling, hence the generous time-out).
+# Wine when cross-compiling, hence the generous time-outs).
+#   orbelin_add_test(target sources... [TEST_PROPERTIES name value ...])
 function(orbelin_add_test target)
-  add_executable(${target} ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "TEST_PROPERTIES")
+  add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${target} PRIVATE GTest::gtest_main GTest::gmock)
   orbelin_set_warnings(${target})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       PROPERTIES TIMEOUT 120)
+                       PROPERTIES TIMEOUT 120 ${ARG_TEST_PROPERTIES})
 endfunction()

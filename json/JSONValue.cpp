@@ -102,7 +102,7 @@ inline unsigned CountSeparators(std::uint64_t word) noexcept {
 std::size_t NodeBound(const unsigned char* p, const unsigned char* end) noexcept {
   std::size_t count = 1;
   while (end - p >= 8) {
-    std::uint64_t word;
+    std::uint64_t word = 0;
     std::memcpy(&word, p, sizeof word);
     count += CountSeparators(word);
     p += 8;
@@ -173,7 +173,7 @@ class Reader {
     nodes_.reserve(NodeBound(p_, end_));
 
     // The node indices of the open containers, innermost last.
-    std::array<std::uint32_t, JSONDocument::kMaxDepth> open;
+    std::array<std::uint32_t, JSONDocument::kMaxDepth> open{};
     std::size_t depth = 0;
     for (;;) {
       // A value starts here, blanks already skipped.
@@ -184,7 +184,7 @@ class Reader {
         open[depth++] = Open(kind);
         ++p_;
         SkipBlanks();
-        if (*p_ == (c == '{' ? '}' : ']')) {
+        if (*p_ == static_cast<unsigned char>(c == '{' ? '}' : ']')) {
           ++p_;
           Close(open[--depth]);
         } else {
@@ -223,7 +223,7 @@ class Reader {
           if (in_object && !ReadName()) return false;
           break;
         }
-        if (*p_ != (in_object ? '}' : ']')) return false;
+        if (*p_ != static_cast<unsigned char>(in_object ? '}' : ']')) return false;
         ++p_;
         Close(top);
         --depth;
@@ -309,7 +309,7 @@ class Reader {
     unsigned char* const text = p_;
     for (;;) {
       if (end_ - p_ >= 8) {
-        std::uint64_t word;
+        std::uint64_t word = 0;
         std::memcpy(&word, p_, sizeof word);
         const unsigned clean = CleanPrefix(word);
         p_ += clean;
@@ -328,7 +328,7 @@ class Reader {
     unsigned char* out = p_;
     for (;;) {
       if (end_ - p_ >= 8) {
-        std::uint64_t word;
+        std::uint64_t word = 0;
         std::memcpy(&word, p_, sizeof word);
         const unsigned clean = CleanPrefix(word);
         if (clean == 8) {
@@ -374,13 +374,13 @@ class Reader {
           *out++ = '\t';
           break;
         case 'u': {
-          std::uint32_t cp;
+          std::uint32_t cp = 0;
           if (!ReadHex4(p_, cp)) return false;
           p_ += 4;
           if (cp >= 0xD800 && cp <= 0xDBFF) {
             // A high surrogate takes the low one right after it; without one it stands alone and
             // whatever follows is read as usual.
-            std::uint32_t low;
+            std::uint32_t low = 0;
             if (p_[0] == '\\' && p_[1] == 'u' && ReadHex4(p_ + 2, low) && low >= 0xDC00 &&
                 low <= 0xDFFF) {
               cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
