@@ -6,6 +6,8 @@
 // and the end is then told apart from a NUL inside the text by comparing positions.
 #include "json/JSONValue.h"
 
+#include "os/Utf.h"
+
 #include <array>
 #include <bit>
 #include <cstring>
@@ -136,25 +138,6 @@ inline bool ReadHex4(const unsigned char* p, std::uint32_t& value) noexcept {
   }
   value = v;
   return true;
-}
-
-inline unsigned char* PutUtf8(unsigned char* out, std::uint32_t cp) noexcept {
-  if (cp < 0x80) {
-    *out++ = static_cast<unsigned char>(cp);
-  } else if (cp < 0x800) {
-    *out++ = static_cast<unsigned char>(0xC0 | (cp >> 6));
-    *out++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    *out++ = static_cast<unsigned char>(0xE0 | (cp >> 12));
-    *out++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-    *out++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-  } else {
-    *out++ = static_cast<unsigned char>(0xF0 | (cp >> 18));
-    *out++ = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
-    *out++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-    *out++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-  }
-  return out;
 }
 
 class Reader {
@@ -391,7 +374,7 @@ class Reader {
           } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
             cp = 0xFFFD;
           }
-          out = PutUtf8(out, cp);
+          out = EncodeUtf8(out, static_cast<char32_t>(cp));
           break;
         }
         default:

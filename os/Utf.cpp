@@ -1,5 +1,6 @@
 #include "os/Utf.h"
 
+#include <array>
 #include <cstdint>
 
 namespace orbelin {
@@ -67,24 +68,10 @@ bool IsValidUtf8(std::string_view bytes) noexcept {
 }
 
 void AppendUtf8(std::string& out, char32_t code_point) {
-  char32_t cp = code_point;
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
-  const auto put = [&](std::uint32_t b) { out.push_back(static_cast<char>(b)); };
-  if (cp < 0x80) {
-    put(cp);
-  } else if (cp < 0x800) {
-    put(0xC0u | (cp >> 6));
-    put(0x80u | (cp & 0x3Fu));
-  } else if (cp < 0x10000) {
-    put(0xE0u | (cp >> 12));
-    put(0x80u | ((cp >> 6) & 0x3Fu));
-    put(0x80u | (cp & 0x3Fu));
-  } else {
-    put(0xF0u | (cp >> 18));
-    put(0x80u | ((cp >> 12) & 0x3Fu));
-    put(0x80u | ((cp >> 6) & 0x3Fu));
-    put(0x80u | (cp & 0x3Fu));
-  }
+  std::array<unsigned char, 4> bytes{};
+  const unsigned char* end = EncodeUtf8(bytes.data(), code_point);
+  out.append(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::size_t>(end - bytes.data()));
 }
 
 std::u16string Utf8ToUtf16(std::string_view text) {

@@ -20,7 +20,31 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // The number of UTF-16 code units the UTF-8 text needs.
 std::size_t Utf16Length(std::string_view text) noexcept;
 
-// Appends the UTF-8 form of a code point (U+FFFD for a surrogate or anything past U+10FFFF).
+// Writes the UTF-8 form of a code point at out, which has room for four bytes, and returns the
+// end. A surrogate or anything past U+10FFFF is written as U+FFFD. Inline: the JSON reader decodes
+// escapes with it in place.
+inline unsigned char* EncodeUtf8(unsigned char* out, char32_t code_point) noexcept {
+  char32_t cp = code_point;
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+  if (cp < 0x80) {
+    *out++ = static_cast<unsigned char>(cp);
+  } else if (cp < 0x800) {
+    *out++ = static_cast<unsigned char>(0xC0 | (cp >> 6));
+    *out++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *out++ = static_cast<unsigned char>(0xE0 | (cp >> 12));
+    *out++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+  } else {
+    *out++ = static_cast<unsigned char>(0xF0 | (cp >> 18));
+    *out++ = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
+    *out++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+// Appends the UTF-8 form of a code point, as EncodeUtf8 writes it.
 void AppendUtf8(std::string& out, char32_t code_point);
 
 }  // namespace orbelin
