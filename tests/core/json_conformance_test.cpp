@@ -21,7 +21,7 @@
 #include "json/JSONValue.h"
 
 #ifndef ORBELIN_JSON_SUITE_DIR
-#define ORBELIN_JSON_SUITE_DIR "/work/shared/jsontestsuite/test_parsing"
+#error "ORBELIN_JSON_SUITE_DIR names the conformance suite's test_parsing folder"
 #endif
 
 namespace orbelin {
