@@ -13,6 +13,8 @@ class Os {
   Os() = default;
   Os(const Os&) = delete;
   Os& operator=(const Os&) = delete;
+  Os(Os&&) = delete;
+  Os& operator=(Os&&) = delete;
   virtual ~Os() = default;
 
   // The whole content of a file. While it is open others may read it but not write it, so a file

@@ -11,6 +11,8 @@ class View {
   View() = default;
   View(const View&) = delete;
   View& operator=(const View&) = delete;
+  View(View&&) = delete;
+  View& operator=(View&&) = delete;
   virtual ~View() = default;
 
   // A modal message box with the text unchanged; returns when the user closes it.

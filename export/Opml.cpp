@@ -1,7 +1,7 @@
 #include "export/Opml.h"
 
 #include "core/Error.h"
-#include "json/FileReading.h"
+#include "os/ErrorText.h"
 
 namespace orbelin {
 namespace {

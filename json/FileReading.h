@@ -29,10 +29,4 @@ JSONValue AsObject(JSONValue value);
 // "Invalid filename" instead, which the probe does not catch.
 void ReadTextFile(Os& os, View& view, const std::string& path, const std::string& prefix);
 
-// The text of an I/O failure by Windows error number: "File not found", ..., "I/O error <n>".
-std::string IoErrorText(std::uint32_t code);
-
-// The system's description with trailing blanks and full stops removed.
-std::string TrimSystemText(std::string text);
-
 }  // namespace orbelin

@@ -117,8 +117,8 @@ class JSONDocument {
   static constexpr std::size_t kMaxDepth = 512;
 
   JSONDocument() = default;  // a document whose root is none
-  JSONDocument(JSONDocument&&) noexcept;
-  JSONDocument& operator=(JSONDocument&&) noexcept;
+  JSONDocument(JSONDocument&& other) noexcept;
+  JSONDocument& operator=(JSONDocument&& other) noexcept;
   JSONDocument(const JSONDocument&) = delete;
   JSONDocument& operator=(const JSONDocument&) = delete;
   ~JSONDocument();

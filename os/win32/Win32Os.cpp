@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/Error.h"
-#include "json/FileReading.h"
+#include "os/ErrorText.h"
 #include "os/win32/Handle.h"
 #include "os/win32/WinApi.h"
 #include "os/win32/Wide.h"

@@ -16,6 +16,7 @@
 #include "core/Error.h"
 #include "export/Opml.h"
 #include "json/FileReading.h"
+#include "os/ErrorText.h"
 #include "os/Utf.h"
 #include "os/win32/Handle.h"
 #include "os/win32/WinApi.h"

@@ -1,0 +1,38 @@
+# The code is in layers, one folder each, and each may use only the layers below it:
+#   core <- os <- json <- profiles <- export <- app, with os/win32 above os and app/win32 on top.
+# Every layer is a target whose include path holds its own folder's headers and nothing else, and
+# a target sees another layer's headers only by linking it. An include against that direction then
+# fails to compile ("No such file or directory") instead of passing quietly.
+#
+# A layer's headers are reached through small forwarding headers in the build folder, one for
+# each header of the folder itself (not its subfolders, which are layers of their own). They
+# include the real header by its absolute path, so edits need no new configure and no symbolic
+# links are needed, which a Windows developer may not be allowed to make.
+
+# orbelin_layer(<target> <folder>): gives target, and whatever links it, the folder's headers.
+function(orbelin_layer target folder)
+  set(view "${CMAKE_BINARY_DIR}/layers/${target}")
+  file(GLOB headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.h")
+  set(wanted "")
+  foreach(header IN LISTS headers)
+    get_filename_component(name "${header}" NAME)
+    set(forward "${view}/${folder}/${name}")
+    list(APPEND wanted "${forward}")
+    # CONFIGURE writes only when the text changes, so a new configure rebuilds nothing.
+    file(CONFIGURE OUTPUT "${forward}" CONTENT "#include \"${header}\"\n")
+  endforeach()
+  # A header that is gone must not stay reachable through its forwarder.
+  file(GLOB_RECURSE present "${view}/*.h")
+  foreach(forward IN LISTS present)
+    if(NOT forward IN_LIST wanted)
+      file(REMOVE "${forward}")
+    endif()
+  endforeach()
+
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE "${view}")
+  else()
+    target_include_directories(${target} PUBLIC "${view}")
+  endif()
+endfunction()
