@@ -10,39 +10,69 @@ namespace {
 // Room around one line of text inside an edit box, a drop-down list or a button, beyond which
 // their designed heights must grow.
 constexpr int kLinePadding = 6;
-// Space kept between the profile list and the button when the window is made small.
+// Space kept between the lowest control and the bottom edge's when the window is made small.
 constexpr int kBottomGap = 16;
-constexpr int kMargin = 32;
 
 }  // namespace
 
 FormLayout LayOutForm(unsigned dpi, int clientWidth, int clientHeight,
                       const MeasuredText& text) noexcept {
   const auto s = [dpi](int designed) { return Scale(designed, dpi); };
-  const int boxHeight = std::max(s(29), text.lineHeight + s(kLinePadding));
   FormLayout form;
 
-  // Each control keeps its designed top unless something above it grew; then it moves down by
+  // Each control at its designed size, grown to its text.
+  for (const ControlDesign& design : kControls) {
+    Box& box = form.boxes[static_cast<std::size_t>(design.control)];
+    box = {s(design.place.x), s(design.place.y), s(design.place.width), s(design.place.height)};
+    const TextExtent& own = text.text[static_cast<std::size_t>(design.control)];
+    switch (design.fit) {
+      case Fit::kText:
+        box.width = std::max(box.width, own.width);
+        box.height = std::max(box.height, own.height);
+        break;
+      case Fit::kLine:
+        box.height = std::max(box.height, text.lineHeight + s(kLinePadding));
+        break;
+    }
+  }
+
+  // A control keeps its designed top unless something above it grew; then it moves down by
   // exactly as much.
-  int pushed = 0;
-  form.Label1 = {s(kMargin), s(42), std::max(s(121), text.label1.width),
-                 std::max(s(21), text.label1.height)};
-  pushed += form.Label1.height - s(21);
-  form.txtToken = {s(kMargin), s(69) + pushed, s(393), boxHeight};
-  pushed += boxHeight - s(29);
-  form.Label2 = {s(kMargin), s(107) + pushed, std::max(s(230), text.label2.width),
-                 std::max(s(21), text.label2.height)};
-  pushed += form.Label2.height - s(21);
-  form.cbb = {s(kMargin), s(134) + pushed, s(393), boxHeight};
+  std::array<int, kControlCount> pushed{};
+  for (const ControlDesign& below : kControls) {
+    if (below.anchor != Anchor::kTop) continue;
+    for (const ControlDesign& above : kControls) {
+      if (above.anchor != Anchor::kTop || above.place.Bottom() > below.place.y) continue;
+      pushed[static_cast<std::size_t>(below.control)] +=
+          form[above.control].height - s(above.place.height);
+    }
+  }
+  int lowest = 0;
+  int widest = 0;
+  int margin = s(kClientWidth);
+  for (const ControlDesign& design : kControls) {
+    if (design.anchor != Anchor::kTop) continue;
+    Box& box = form.boxes[static_cast<std::size_t>(design.control)];
+    box.y += pushed[static_cast<std::size_t>(design.control)];
+    lowest = std::max(lowest, box.Bottom());
+    widest = std::max(widest, box.Right());
+    margin = std::min(margin, box.x);
+  }
 
-  // The button is docked to the bottom edge, full width.
-  const int buttonHeight = std::max(s(34), text.lineHeight + s(kLinePadding));
-  form.btnSave = {0, clientHeight - buttonHeight, clientWidth, buttonHeight};
+  // Along the bottom edge, full width, the first of the table lowest.
+  int bottom = clientHeight;
+  int bottomBand = 0;
+  for (const ControlDesign& design : kControls) {
+    if (design.anchor != Anchor::kBottomEdge) continue;
+    Box& box = form.boxes[static_cast<std::size_t>(design.control)];
+    bottom -= box.height;
+    bottomBand += box.height;
+    box = {0, bottom, clientWidth, box.height};
+  }
 
-  const int widest =
-      std::max({form.Label1.Right(), form.Label2.Right(), form.txtToken.Right(), form.cbb.Right()});
-  form.minClientWidth = widest + s(kMargin);
-  form.minClientHeight = form.cbb.Bottom() + s(kBottomGap) + buttonHeight;
+  // As much room right of the widest control as left of the controls.
+  form.minClientWidth = widest + margin;
+  form.minClientHeight = lowest + s(kBottomGap) + bottomBand;
   return form;
 }
 

@@ -1,19 +1,13 @@
 // Where the main window's controls go, as plain arithmetic so it can be checked without a screen.
-// Everything is designed at 96 DPI; text measured with the real font can only make a control
-// larger, never smaller, and whatever grows pushes the controls below it down.
+// Everything is designed at 96 DPI (app/win32/Controls.h); text measured with the real font can
+// only make a control larger, never smaller, and whatever grows pushes the controls below it down.
 #pragma once
 
-namespace orbelin::win32 {
+#include <array>
 
-struct Box {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  [[nodiscard]] int Right() const noexcept { return x + width; }
-  [[nodiscard]] int Bottom() const noexcept { return y + height; }
-  bool operator==(const Box&) const = default;
-};
+#include "app/win32/Controls.h"
+
+namespace orbelin::win32 {
 
 struct TextExtent {
   int width = 0;
@@ -22,23 +16,23 @@ struct TextExtent {
 
 // What the layout needs to know about the text, measured with the controls' font at the DPI.
 struct MeasuredText {
-  TextExtent label1;   // "1. Input the token"
-  TextExtent label2;   // "2. Select the profile of your Feeds"
-  int lineHeight = 0;  // one line of the controls' font
+  std::array<TextExtent, kControlCount> text{};  // each control's own text, where it fits to it
+  int lineHeight = 0;                            // one line of the controls' font
+
+  [[nodiscard]] TextExtent& operator[](Control control) noexcept {
+    return text[static_cast<std::size_t>(control)];
+  }
 };
 
 struct FormLayout {
-  Box Label1;
-  Box Label2;
-  Box txtToken;
-  Box btnSave;
-  Box cbb;  // the closed drop-down list, without its list
+  std::array<Box, kControlCount> boxes{};  // a drop-down list's is the closed list
   int minClientWidth = 0;
   int minClientHeight = 0;
-};
 
-inline constexpr int kClientWidth = 628;
-inline constexpr int kClientHeight = 442;
+  [[nodiscard]] const Box& operator[](Control control) const noexcept {
+    return boxes[static_cast<std::size_t>(control)];
+  }
+};
 
 // The controls for a client area of clientWidth x clientHeight at dpi.
 [[nodiscard]] FormLayout LayOutForm(unsigned dpi, int clientWidth, int clientHeight,

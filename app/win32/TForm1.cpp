@@ -24,9 +24,6 @@ constexpr DWORD kStyle =
 // A plain top-level window without an owner has the task-bar button and the Alt+Tab entry.
 constexpr DWORD kExStyle = WS_EX_APPWINDOW;
 
-constexpr wchar_t kFontFace[] = L"Segoe UI";
-constexpr int kWindowFontHeight = -12;   // 9 pt at 96 DPI
-constexpr int kControlFontHeight = -16;  // 12 pt at 96 DPI
 // How many profiles the open list shows before it scrolls.
 constexpr int kVisibleProfiles = 8;
 constexpr WORD kIconId = 1;
@@ -49,12 +46,23 @@ HICON LoadIconSized(HINSTANCE instance, int width, int height, UINT flags) noexc
       LoadImageW(instance, MAKEINTRESOURCEW(kIconId), IMAGE_ICON, width, height, flags));
 }
 
-HWND MakeControl(HWND parent, HINSTANCE instance, const wchar_t* className, const wchar_t* text,
-                 DWORD style, DWORD exStyle, int id) {
+// Made in the table's order, each goes to the bottom of the z-order, after the one before.
+HWND MakeControl(HWND parent, HINSTANCE instance, const ControlDesign& design) {
+  static const std::wstring defaultToken = ToWide(ORBELIN_DEFAULT_TOKEN);
+  const wchar_t* text = design.text != nullptr ? design.text : defaultToken.c_str();
+  DWORD style = WS_CHILD | WS_VISIBLE | design.style;
+  // Each tab stop a group of its own, so that the arrow keys stay inside the control.
+  if (design.tabOrder >= 0) style |= WS_TABSTOP | WS_GROUP;
   const HWND control =
-      CreateWindowExW(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+      CreateWindowExW(design.exStyle, design.className, text, style, 0, 0, 0, 0, parent,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(design.id)), instance, nullptr);
   if (control == nullptr) throw Error("The window's controls cannot be created");
+  if (IsClass(design, kEditClass)) {
+    // 0 lifts the edit box's limit to the largest there is.
+    SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
+  } else if (IsDropDownList(design)) {
+    SendMessageW(control, CB_SETMINVISIBLE, kVisibleProfiles, 0);
+  }
   return control;
 }
 
@@ -141,35 +149,44 @@ void TForm1::Create() {
   FormCreate();
 }
 
+HWND& TForm1::HandleOf(Control control) noexcept {
+  switch (control) {
+    case Control::Label1:
+      return Label1;
+    case Control::txtToken:
+      return txtToken;
+    case Control::btnSave:
+      return btnSave;
+    case Control::Label2:
+      return Label2;
+    case Control::cbb:
+      break;
+  }
+  return cbb;
+}
+
 void TForm1::CreateControls() {
-  Label1 = MakeControl(handle_, instance_, WC_STATICW, L"1. Input the token",
-                       SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, automation::kLabel1Id);
-  Label2 = MakeControl(handle_, instance_, WC_STATICW, L"2. Select the profile of your Feeds",
-                       SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, automation::kLabel2Id);
-  txtToken = MakeControl(handle_, instance_, WC_EDITW, ToWide(ORBELIN_DEFAULT_TOKEN).c_str(),
-                         ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, WS_EX_CLIENTEDGE,
-                         automation::kTokenId);
-  btnSave = MakeControl(handle_, instance_, WC_BUTTONW, L"Save the Feeds",
-                        BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, automation::kSaveId);
-  cbb = MakeControl(handle_, instance_, WC_COMBOBOXW, L"",
-                    CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 0,
-                    automation::kProfilesId);
-  // 0 lifts the edit box's limit to the largest there is.
-  SendMessageW(txtToken, EM_SETLIMITTEXT, 0, 0);
-  SendMessageW(cbb, CB_SETMINVISIBLE, kVisibleProfiles, 0);
+  for (const ControlDesign& design : kControls)
+    HandleOf(design.control) = MakeControl(handle_, instance_, design);
 }
 
 void TForm1::ApplyDpi() {
   UniqueFont windowFont = MakeFont(Scale(kWindowFontHeight, dpi_));
   UniqueFont controlFont = MakeFont(Scale(kControlFontHeight, dpi_));
   // The controls take the new font before the old one is deleted.
-  for (const HWND control : {Label1, Label2, txtToken, btnSave, cbb})
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(controlFont.get()), TRUE);
+  for (const ControlDesign& design : kControls) {
+    SendMessageW(HandleOf(design.control), WM_SETFONT, reinterpret_cast<WPARAM>(controlFont.get()),
+                 TRUE);
+  }
   windowFont_ = std::move(windowFont);
   controlFont_ = std::move(controlFont);
   measured_ = MeasureText();
 
-  SetClosedHeight(cbb, LayOutForm(dpi_, 0, 0, measured_).cbb.height);
+  const FormLayout form = LayOutForm(dpi_, 0, 0, measured_);
+  for (const ControlDesign& design : kControls) {
+    if (IsDropDownList(design))
+      SetClosedHeight(HandleOf(design.control), form[design.control].height);
+  }
   PublishFonts();
   UpdateIcons();
 }
@@ -189,15 +206,12 @@ MeasuredText TForm1::MeasureText() const {
   MeasuredText text;
   const MeasuringDC dc(handle_, controlFont_.get());
   if (dc.get() == nullptr) return text;
-  const auto extent = [&dc](HWND label) {
-    wchar_t buffer[64]{};
-    const int length = GetWindowTextW(label, buffer, 64);
+  for (const ControlDesign& design : kControls) {
+    if (design.fit != Fit::kText || design.text == nullptr) continue;
     SIZE size{};
-    GetTextExtentPoint32W(dc.get(), buffer, length, &size);
-    return TextExtent{size.cx, size.cy};
-  };
-  text.label1 = extent(Label1);
-  text.label2 = extent(Label2);
+    GetTextExtentPoint32W(dc.get(), design.text, lstrlenW(design.text), &size);
+    text[design.control] = TextExtent{size.cx, size.cy};
+  }
   TEXTMETRICW metrics{};
   if (GetTextMetricsW(dc.get(), &metrics)) text.lineHeight = metrics.tmHeight;
   return text;
@@ -210,35 +224,39 @@ FormLayout TForm1::CurrentLayout() const {
 }
 
 void TForm1::LayOut() {
-  if (cbb == nullptr) return;  // still being created
+  // Still being made: the controls come last.
+  if (HandleOf(kControls.back().control) == nullptr) return;
   const FormLayout form = CurrentLayout();
-  Place(Label1, form.Label1);
-  Place(Label2, form.Label2);
-  Place(txtToken, form.txtToken);
-  Place(btnSave, form.btnSave);
-  // A drop-down list's window height is its height when open.
-  const auto item = static_cast<int>(SendMessageW(cbb, CB_GETITEMHEIGHT, 0, 0));
-  Box open = form.cbb;
-  open.height += kVisibleProfiles * std::max(item, 1) + Scale(2, dpi_);
-  Place(cbb, open);
+  for (const ControlDesign& design : kControls) {
+    const HWND control = HandleOf(design.control);
+    Box box = form[design.control];
+    if (IsDropDownList(design)) {
+      // A drop-down list's window height is its height when open.
+      const auto item = static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, 0, 0));
+      box.height += kVisibleProfiles * std::max(item, 1) + Scale(2, dpi_);
+    }
+    Place(control, box);
+  }
 }
 
 void TForm1::PublishFonts() noexcept {
   const auto face = static_cast<INT_PTR>(fontFace_.get());
   SetProp(handle_, automation::kFontHeightProp, Scale(kWindowFontHeight, dpi_));
   SetProp(handle_, automation::kFontFaceAtomProp, face);
-  for (const HWND control : {Label1, Label2, txtToken, btnSave, cbb}) {
-    SetProp(control, automation::kFontHeightProp, Scale(kControlFontHeight, dpi_));
-    SetProp(control, automation::kFontFaceAtomProp, face);
+  for (const ControlDesign& design : kControls) {
+    SetProp(HandleOf(design.control), automation::kFontHeightProp, Scale(kControlFontHeight, dpi_));
+    SetProp(HandleOf(design.control), automation::kFontFaceAtomProp, face);
   }
 }
 
 void TForm1::WithdrawFonts() noexcept {
-  for (const HWND window : {handle_, Label1, Label2, txtToken, btnSave, cbb}) {
-    if (window == nullptr) continue;
+  const auto withdraw = [](HWND window) {
+    if (window == nullptr) return;
     RemovePropW(window, automation::kFontHeightProp);
     RemovePropW(window, automation::kFontFaceAtomProp);
-  }
+  };
+  withdraw(handle_);
+  for (const ControlDesign& design : kControls) withdraw(HandleOf(design.control));
 }
 
 void TForm1::Show(int showCommand) noexcept {
@@ -327,7 +345,7 @@ LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam,
   if (message == WM_NCDESTROY) {
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     self->handle_ = nullptr;
-    self->Label1 = self->Label2 = self->txtToken = self->btnSave = self->cbb = nullptr;
+    for (const ControlDesign& design : kControls) self->HandleOf(design.control) = nullptr;
     self->focus_ = nullptr;
   }
   return result;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/win32/Controls.h"
 #include "app/win32/Handles.h"
 #include "app/win32/Layout.h"
 #include "core/Os.h"
@@ -36,18 +37,19 @@ class TForm1 final : public View {
   [[nodiscard]] std::string TokenText() const override;
   [[nodiscard]] std::string ProfileText() const override;
 
-  // The controls, in the order they are made, which is also the tab order of those that take it.
-  HWND Label1 = nullptr;
-  HWND Label2 = nullptr;
+  // The controls; the table in app/win32/Controls.h gives the order they are made in.
   HWND txtToken = nullptr;
   HWND btnSave = nullptr;
   HWND cbb = nullptr;
+  HWND Label1 = nullptr;
+  HWND Label2 = nullptr;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
                                      LPARAM lParam) noexcept;
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
+  [[nodiscard]] HWND& HandleOf(Control control) noexcept;
   void CreateControls();
   // Fonts, icons and the combo box's height for the current DPI, then the layout.
   void ApplyDpi();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/win32/Automation.h"
+#include "app/win32/Controls.h"
 #include "e2e/Driver.h"
 #include "e2e/Fixture.h"
 
@@ -29,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace automation = orbelin::automation;
+namespace win32 = orbelin::win32;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
@@ -315,14 +317,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- The window ----------------------------------------------------------------------------------
 
-struct ExpectedControl {
-  int id;
-  const wchar_t* className;
-  const wchar_t* text;  // nullptr: checked elsewhere
-  RECT rect;            // left, top, right, bottom at 96 DPI
-  bool atLeastItsSize;  // labels are sized to their text; the table's size is their least
-};
-
 class Window : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -343,10 +337,10 @@ TEST_F(Window, HasItsCaptionStylesSizeAndFont) {
   EXPECT_TRUE(shot.style & WS_THICKFRAME) << "sizeable border";
   EXPECT_TRUE(shot.style & WS_MINIMIZEBOX) << "minimise box";
   EXPECT_FALSE(shot.style & WS_MAXIMIZEBOX) << "no maximise box";
-  EXPECT_EQ(shot.client.cx, 628);
-  EXPECT_EQ(shot.client.cy, 442);
-  EXPECT_EQ(shot.fontHeight, -12);
-  EXPECT_EQ(shot.fontFace, L"Segoe UI");
+  EXPECT_EQ(shot.client.cx, win32::kClientWidth);
+  EXPECT_EQ(shot.client.cy, win32::kClientHeight);
+  EXPECT_EQ(shot.fontHeight, win32::kWindowFontHeight);
+  EXPECT_EQ(shot.fontFace, win32::kFontFace);
   // The window itself owns the task-bar button: no other window of the program shows.
   EXPECT_EQ(shot.owner, nullptr);
   EXPECT_FALSE(shot.exStyle & WS_EX_TOOLWINDOW);
@@ -359,43 +353,30 @@ TEST_F(Window, HasItsCaptionStylesSizeAndFont) {
 }
 
 TEST_F(Window, HasItsControlsWhereTheyBelong) {
-  const std::vector<ExpectedControl> expected{
-      {automation::kLabel1Id, L"Static", L"1. Input the token", {32, 42, 32 + 121, 42 + 21}, true},
-      {automation::kLabel2Id,
-       L"Static",
-       L"2. Select the profile of your Feeds",
-       {32, 107, 32 + 230, 107 + 21},
-       true},
-      {automation::kTokenId, L"Edit", nullptr, {32, 69, 32 + 393, 69 + 29}, false},
-      {automation::kSaveId, L"Button", L"Save the Feeds", {0, 408, 628, 442}, false},
-      {automation::kProfilesId, L"ComboBox", L"", {32, 134, 32 + 393, 134 + 29}, false},
-  };
   const WindowShot shot = program_->ReadWindow();
-  // Created in the order of the table: labels first, then the token, button and list.
-  std::vector<int> order;
-  for (const Control& control : shot.controls) order.push_back(control.id);
-  EXPECT_THAT(order, ElementsAre(automation::kLabel1Id, automation::kLabel2Id, automation::kTokenId,
-                                 automation::kSaveId, automation::kProfilesId));
-  for (const ExpectedControl& want : expected) {
-    SCOPED_TRACE("control " + std::to_string(want.id));
-    const Control* control = shot.ById(want.id);
+  ASSERT_EQ(shot.controls.size(), win32::kControls.size());
+  for (const win32::ControlDesign& design : win32::kControls) {
+    SCOPED_TRACE(Narrow(design.name));
+    const Control* control = shot.ById(design.id);
     ASSERT_NE(control, nullptr);
-    EXPECT_EQ(control->className, want.className);
-    if (want.text != nullptr) {
-      EXPECT_EQ(control->text, want.text);
+    EXPECT_EQ(control->className, design.className);
+    if (design.text != nullptr) {  // the token box's text is checked below
+      EXPECT_EQ(control->text, design.text);
     }
     EXPECT_TRUE(control->visible);
-    EXPECT_EQ(control->rect.left, want.rect.left);
-    EXPECT_EQ(control->rect.top, want.rect.top);
-    if (want.atLeastItsSize) {
-      EXPECT_GE(control->rect.right - control->rect.left, want.rect.right - want.rect.left);
-      EXPECT_GE(control->rect.bottom - control->rect.top, want.rect.bottom - want.rect.top);
+    const win32::Box& place = design.place;
+    EXPECT_EQ(control->rect.left, place.x);
+    EXPECT_EQ(control->rect.top, place.y);
+    if (design.fit == win32::Fit::kText) {
+      // Labels are sized to their text; the designed size is their least.
+      EXPECT_GE(control->rect.right - control->rect.left, place.width);
+      EXPECT_GE(control->rect.bottom - control->rect.top, place.height);
     } else {
-      EXPECT_EQ(control->rect.right, want.rect.right);
-      EXPECT_EQ(control->rect.bottom, want.rect.bottom);
+      EXPECT_EQ(control->rect.right, place.Right());
+      EXPECT_EQ(control->rect.bottom, place.Bottom());
     }
-    EXPECT_EQ(control->fontHeight, -16);
-    EXPECT_EQ(control->fontFace, L"Segoe UI");
+    EXPECT_EQ(control->fontHeight, win32::kControlFontHeight);
+    EXPECT_EQ(control->fontFace, win32::kFontFace);
   }
   // The list takes no typing and keeps its items in the order added.
   const LONG listStyle = shot.ById(automation::kProfilesId)->style;
@@ -429,6 +410,29 @@ TEST_F(Window, PaintsTheButtonFaceBackground) {
   EXPECT_EQ(seen, face);
 }
 
+// A screen reader names an edit box or a drop-down list after the static text just before it in
+// the z-order: the token box must be read out as "1. Input the token", not as the list's label.
+TEST_F(Window, NamesEachFieldForScreenReadersAfterTheLabelJustBeforeIt) {
+  const WindowShot shot = program_->ReadWindow();
+  std::vector<int> zOrder;
+  for (const Control& control : shot.controls) zOrder.push_back(control.id);
+  EXPECT_THAT(zOrder, ElementsAre(automation::kLabel1Id, automation::kTokenId, automation::kSaveId,
+                                  automation::kLabel2Id, automation::kProfilesId));
+
+  const auto labelBefore = [](HWND field) {
+    const HWND previous = GetWindow(field, GW_HWNDPREV);
+    return previous != nullptr ? GetDlgCtrlID(previous) : 0;
+  };
+  EXPECT_EQ(labelBefore(program_->ControlById(automation::kTokenId)), automation::kLabel1Id);
+  EXPECT_EQ(labelBefore(program_->ControlById(automation::kProfilesId)), automation::kLabel2Id);
+  const Control* label1 = shot.ById(automation::kLabel1Id);
+  const Control* label2 = shot.ById(automation::kLabel2Id);
+  ASSERT_NE(label1, nullptr);
+  ASSERT_NE(label2, nullptr);
+  EXPECT_EQ(label1->text, L"1. Input the token");
+  EXPECT_EQ(label2->text, L"2. Select the profile of your Feeds");
+}
+
 TEST_F(Window, TabGoesFromTokenToButtonToListAndRoundAgain) {
   HWND token = program_->ControlById(automation::kTokenId);
   HWND save = program_->ControlById(automation::kSaveId);
@@ -454,11 +458,13 @@ TEST_F(Window, KeepsTheButtonAlongTheBottomWhenResized) {
   EXPECT_EQ(save->rect.left, 0);
   EXPECT_EQ(save->rect.right, after.client.cx);
   EXPECT_EQ(save->rect.bottom, after.client.cy);
-  EXPECT_EQ(save->rect.bottom - save->rect.top, 34);
+  EXPECT_EQ(save->rect.bottom - save->rect.top,
+            win32::Design(win32::Control::btnSave).place.height);
   const Control* token = after.ById(automation::kTokenId);
   ASSERT_NE(token, nullptr);
-  EXPECT_EQ(token->rect.left, 32) << "the other controls stay where they are";
-  EXPECT_EQ(token->rect.top, 69);
+  const win32::Box& tokenPlace = win32::Design(win32::Control::txtToken).place;
+  EXPECT_EQ(token->rect.left, tokenPlace.x) << "the other controls stay where they are";
+  EXPECT_EQ(token->rect.top, tokenPlace.y);
 }
 
 TEST_F(Window, ClosingItEndsTheProgram) { EXPECT_EQ(program_->CloseWindow(), 0U); }

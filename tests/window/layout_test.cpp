@@ -1,84 +1,109 @@
 #include <gtest/gtest.h>
 
+#include "app/win32/Dpi.h"
 #include "app/win32/Layout.h"
 
 namespace orbelin::win32 {
 namespace {
 
-// Text that fits in the designed sizes, as Segoe UI at 16 px measures.
-constexpr MeasuredText kFitting{{118, 21}, {226, 21}, 21};
+// Text as large as a font whose lines are lineHeight pixels tall at 96 DPI would measure: one line
+// tall, and as wide as widths gives for each label.
+MeasuredText TextOf(int lineHeight, int label1Width, int label2Width) {
+  MeasuredText text;
+  text[Control::Label1] = {label1Width, lineHeight};
+  text[Control::Label2] = {label2Width, lineHeight};
+  text.lineHeight = lineHeight;
+  return text;
+}
 
-TEST(LayOutForm, PutsEveryControlWhereItIsDesignedAt96Dpi) {
+// Text that fits in the designed sizes, as Segoe UI at 16 px measures.
+const MeasuredText kFitting = TextOf(21, 118, 226);
+
+Box Scaled(const Box& designed, UINT dpi) {
+  return {Scale(designed.x, dpi), Scale(designed.y, dpi), Scale(designed.width, dpi),
+          Scale(designed.height, dpi)};
+}
+
+TEST(LayOutForm, PutsEveryControlWhereItIsDesigned) {
   const FormLayout form = LayOutForm(96, kClientWidth, kClientHeight, kFitting);
-  EXPECT_EQ(form.Label1, (Box{32, 42, 121, 21}));
-  EXPECT_EQ(form.Label2, (Box{32, 107, 230, 21}));
-  EXPECT_EQ(form.txtToken, (Box{32, 69, 393, 29}));
-  EXPECT_EQ(form.btnSave, (Box{0, 408, 628, 34}));
-  EXPECT_EQ(form.cbb, (Box{32, 134, 393, 29}));
+  for (const ControlDesign& design : kControls) {
+    EXPECT_EQ(form[design.control], design.place) << design.name;
+  }
 }
 
 TEST(LayOutForm, ScalesEverythingWithTheDpi) {
   // At 150 % the text measures half as large again.
-  const MeasuredText text{{177, 32}, {339, 32}, 32};
+  const MeasuredText text = TextOf(32, 177, 339);
   const FormLayout form = LayOutForm(144, 942, 663, text);
-  EXPECT_EQ(form.Label1, (Box{48, 63, 182, 32}));  // 181.5 rounds up
-  EXPECT_EQ(form.Label2, (Box{48, 161, 345, 32}));
-  EXPECT_EQ(form.txtToken, (Box{48, 104, 590, 44}));
-  EXPECT_EQ(form.btnSave, (Box{0, 612, 942, 51}));
-  EXPECT_EQ(form.cbb, (Box{48, 201, 590, 44}));
+  for (const ControlDesign& design : kControls) {
+    if (design.anchor == Anchor::kBottomEdge) continue;
+    EXPECT_EQ(form[design.control], Scaled(design.place, 144)) << design.name;
+  }
+  // Half a pixel rounds up.
+  ASSERT_EQ(Design(Control::Label1).place.width % 2, 1);
+  EXPECT_EQ(form[Control::Label1].width, (Design(Control::Label1).place.width * 3 + 1) / 2);
+  EXPECT_EQ(form[Control::btnSave], (Box{0, 663 - 51, 942, 51}));
 }
 
 TEST(LayOutForm, WidensALabelToItsTextButNeverNarrowsIt) {
-  const MeasuredText wide{{150, 21}, {260, 21}, 21};
-  const FormLayout grown = LayOutForm(96, kClientWidth, kClientHeight, wide);
-  EXPECT_EQ(grown.Label1.width, 150);
-  EXPECT_EQ(grown.Label2.width, 260);
+  const FormLayout grown = LayOutForm(96, kClientWidth, kClientHeight, TextOf(21, 150, 260));
+  EXPECT_EQ(grown[Control::Label1].width, 150);
+  EXPECT_EQ(grown[Control::Label2].width, 260);
 
-  const MeasuredText narrow{{40, 12}, {50, 12}, 12};
-  const FormLayout kept = LayOutForm(96, kClientWidth, kClientHeight, narrow);
-  EXPECT_EQ(kept.Label1, (Box{32, 42, 121, 21}));
-  EXPECT_EQ(kept.Label2, (Box{32, 107, 230, 21}));
-  EXPECT_EQ(kept.txtToken.height, 29);
-  EXPECT_EQ(kept.btnSave.height, 34);
+  const FormLayout kept = LayOutForm(96, kClientWidth, kClientHeight, TextOf(12, 40, 50));
+  for (const ControlDesign& design : kControls) {
+    EXPECT_EQ(kept[design.control], design.place) << design.name;
+  }
 }
 
 TEST(LayOutForm, TallerTextPushesTheControlsBelowDownWithoutOverlap) {
-  // A stand-in font whose lines are 4 px taller than designed.
-  const MeasuredText tall{{118, 25}, {226, 25}, 27};
+  // A stand-in font whose text is 4 px taller than designed: 25 for the labels, a line of 27 (+ 6
+  // around it) for the boxes, so each control grows by 4 and moves down by 4 for each one above.
+  MeasuredText tall = TextOf(25, 118, 226);
+  tall.lineHeight = 27;
   const FormLayout form = LayOutForm(96, kClientWidth, kClientHeight, tall);
-  EXPECT_EQ(form.Label1, (Box{32, 42, 121, 25}));
-  EXPECT_EQ(form.txtToken, (Box{32, 73, 393, 33}));
-  EXPECT_EQ(form.Label2, (Box{32, 115, 230, 25}));
-  EXPECT_EQ(form.cbb, (Box{32, 146, 393, 33}));
-  EXPECT_EQ(form.btnSave, (Box{0, 442 - 34, 628, 34}));
-  EXPECT_LE(form.Label1.Bottom(), form.txtToken.y);
-  EXPECT_LE(form.txtToken.Bottom(), form.Label2.y);
-  EXPECT_LE(form.Label2.Bottom(), form.cbb.y);
+  const auto moved = [&form](Control control, int down) {
+    Box box = Design(control).place;
+    box.y += down;
+    box.height += 4;
+    EXPECT_EQ(form[control], box) << Design(control).name;
+  };
+  moved(Control::Label1, 0);
+  moved(Control::txtToken, 4);
+  moved(Control::Label2, 8);
+  moved(Control::cbb, 12);
+  // Along the bottom, 27 + 6 is still below the button's designed height.
+  EXPECT_EQ(form[Control::btnSave], Design(Control::btnSave).place);
+  EXPECT_LE(form[Control::Label1].Bottom(), form[Control::txtToken].y);
+  EXPECT_LE(form[Control::txtToken].Bottom(), form[Control::Label2].y);
+  EXPECT_LE(form[Control::Label2].Bottom(), form[Control::cbb].y);
 }
 
 TEST(LayOutForm, KeepsTheButtonDockedToTheBottomAtFullWidth) {
-  for (const auto& [width, height] : {std::pair{628, 442}, {900, 700}, {460, 220}}) {
-    const FormLayout form = LayOutForm(96, width, height, kFitting);
-    EXPECT_EQ(form.btnSave, (Box{0, height - 34, width, 34})) << width << " x " << height;
+  const int height = Design(Control::btnSave).place.height;
+  for (const auto& [width, clientHeight] : {std::pair{628, 442}, {900, 700}, {460, 220}}) {
+    const FormLayout form = LayOutForm(96, width, clientHeight, kFitting);
+    EXPECT_EQ(form[Control::btnSave], (Box{0, clientHeight - height, width, height}))
+        << width << " x " << clientHeight;
   }
 }
 
 TEST(LayOutForm, TheSmallestClientAreaStillHoldsEveryControl) {
   for (const unsigned dpi : {96U, 120U, 144U, 192U}) {
-    const MeasuredText text{{118 * static_cast<int>(dpi) / 96, 21 * static_cast<int>(dpi) / 96},
-                            {300 * static_cast<int>(dpi) / 96, 21 * static_cast<int>(dpi) / 96},
-                            21 * static_cast<int>(dpi) / 96};
+    const auto s = [dpi](int designed) { return designed * static_cast<int>(dpi) / 96; };
+    const MeasuredText text = TextOf(s(21), s(118), s(300));
     const FormLayout probe = LayOutForm(dpi, 0, 0, text);
     const FormLayout form = LayOutForm(dpi, probe.minClientWidth, probe.minClientHeight, text);
-    for (const Box& box : {form.Label1, form.Label2, form.txtToken, form.cbb}) {
-      EXPECT_LT(box.Right(), form.minClientWidth) << dpi;
-      EXPECT_LE(box.Bottom(), form.btnSave.y) << dpi;
+    const Box& button = form[Control::btnSave];
+    for (const ControlDesign& design : kControls) {
+      if (design.anchor == Anchor::kBottomEdge) continue;
+      EXPECT_LT(form[design.control].Right(), form.minClientWidth) << design.name << " " << dpi;
+      EXPECT_LT(form[design.control].Bottom(), button.y) << design.name << " " << dpi;
     }
-    EXPECT_GT(form.btnSave.y, form.cbb.Bottom()) << dpi;
-    EXPECT_EQ(form.btnSave.Bottom(), form.minClientHeight) << dpi;
+    EXPECT_EQ(button.Bottom(), form.minClientHeight) << dpi;
     // The designed window is never below its own minimum.
-    EXPECT_LE(probe.minClientWidth, kClientWidth * static_cast<int>(dpi) / 96) << dpi;
-    EXPECT_LE(probe.minClientHeight, kClientHeight * static_cast<int>(dpi) / 96) << dpi;
+    EXPECT_LE(probe.minClientWidth, s(kClientWidth)) << dpi;
+    EXPECT_LE(probe.minClientHeight, s(kClientHeight)) << dpi;
   }
 }
 

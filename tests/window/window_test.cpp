@@ -13,6 +13,7 @@
 
 #include "app/win32/Automation.h"
 #include "app/win32/Boxes.h"
+#include "app/win32/Controls.h"
 #include "app/win32/Dpi.h"
 #include "app/win32/TForm1.h"
 #include "support/Fakes.h"
@@ -197,8 +198,8 @@ TEST_F(Window, HasItsDesignedClientAreaCentredOnThePrimaryMonitor) {
   const UINT dpi = DpiOf(main);
   RECT client{};
   GetClientRect(main, &client);
-  EXPECT_EQ(client.right, Scale(628, dpi));
-  EXPECT_EQ(client.bottom, Scale(442, dpi));
+  EXPECT_EQ(client.right, Scale(kClientWidth, dpi));
+  EXPECT_EQ(client.bottom, Scale(kClientHeight, dpi));
 
   RECT frame{};
   GetWindowRect(main, &frame);
@@ -206,51 +207,54 @@ TEST_F(Window, HasItsDesignedClientAreaCentredOnThePrimaryMonitor) {
       CentredIn(frame, WorkAreaOf(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY))));
 }
 
-TEST_F(Window, MakesItsControlsInOrderWithTheirTextsAndPlaces) {
+// The controls, made in this order, end up in this z-order.
+std::vector<HWND> ZOrder(HWND main) {
+  std::vector<HWND> order;
+  for (HWND child = GetWindow(main, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    order.push_back(child);
+  }
+  return order;
+}
+
+TEST_F(Window, PutsEachLabelJustBeforeTheControlItNamesInTheZOrder) {
+  TForm1& window = Create();
+  EXPECT_THAT(ZOrder(window.Handle()), ElementsAre(window.Label1, window.txtToken, window.btnSave,
+                                                   window.Label2, window.cbb));
+}
+
+TEST_F(Window, MakesItsControlsWithTheirTextsStylesAndPlaces) {
   TForm1& window = Create();
   const HWND main = window.Handle();
   ASSERT_EQ(DpiOf(main), 96U) << "the places below are those at 96 DPI";
 
-  struct Expected {
-    HWND control;
-    int id;
-    const wchar_t* className;
-    const wchar_t* text;
-    RECT minimum;  // left, top, right, bottom
-  };
   const std::wstring token(ORBELIN_DEFAULT_TOKEN, ORBELIN_DEFAULT_TOKEN + 32);
-  const Expected controls[] = {
-      {window.Label1, automation::kLabel1Id, L"Static", L"1. Input the token", {32, 42, 153, 63}},
-      {window.Label2,
-       automation::kLabel2Id,
-       L"Static",
-       L"2. Select the profile of your Feeds",
-       {32, 107, 262, 128}},
-      {window.txtToken, automation::kTokenId, L"Edit", token.c_str(), {32, 69, 425, 98}},
-      {window.btnSave, automation::kSaveId, L"Button", L"Save the Feeds", {0, 408, 628, 442}},
-      {window.cbb, automation::kProfilesId, L"ComboBox", L"", {32, 134, 425, 163}},
-  };
-  HWND previous = nullptr;
-  for (const Expected& c : controls) {
-    SCOPED_TRACE(testing::Message() << c.id);
-    ASSERT_NE(c.control, nullptr);
-    // Made in this order: each one follows the one before in the z-order.
-    EXPECT_EQ(GetWindow(c.control, GW_HWNDPREV), previous);
-    previous = c.control;
-    EXPECT_EQ(GetDlgCtrlID(c.control), c.id);
-    EXPECT_EQ(GetDlgItem(main, c.id), c.control);
-    EXPECT_EQ(ClassOf(c.control), c.className);
-    EXPECT_EQ(TextOf(c.control), c.text);
-    const RECT place = ClientRectIn(c.control, main);
-    EXPECT_EQ(place.left, c.minimum.left);
-    EXPECT_EQ(place.top, c.minimum.top);
+  const std::vector<HWND> order = ZOrder(main);
+  ASSERT_EQ(order.size(), kControls.size());
+  for (std::size_t row = 0; row < kControls.size(); ++row) {
+    const ControlDesign& design = kControls[row];
+    SCOPED_TRACE(testing::Message() << design.name);
+    const HWND control = order[row];
+    EXPECT_EQ(GetDlgCtrlID(control), design.id);
+    EXPECT_EQ(ClassOf(control), design.className);
+    EXPECT_EQ(TextOf(control), design.text != nullptr ? design.text : token);
+    // The control's own style bits; a drop-down list hands WS_VSCROLL on to its list.
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
+    EXPECT_EQ(LOWORD(style) & LOWORD(design.style), LOWORD(design.style));
+    EXPECT_EQ((style & WS_TABSTOP) != 0, design.tabOrder >= 0);
+    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_EXSTYLE));
+    EXPECT_EQ(exStyle & design.exStyle, design.exStyle);
+
+    const RECT place = ClientRectIn(control, main);
+    EXPECT_EQ(place.left, design.place.x);
+    EXPECT_EQ(place.top, design.place.y);
     // Labels may grow to their text; everything else has its exact size.
-    if (c.className == std::wstring(L"Static")) {
-      EXPECT_GE(place.right, c.minimum.right);
-      EXPECT_GE(place.bottom, c.minimum.bottom);
+    if (design.fit == Fit::kText) {
+      EXPECT_GE(place.right, design.place.Right());
+      EXPECT_GE(place.bottom, design.place.Bottom());
     } else {
-      EXPECT_EQ(place.right, c.minimum.right);
-      EXPECT_EQ(place.bottom, c.minimum.bottom);
+      EXPECT_EQ(place.right, design.place.Right());
+      EXPECT_EQ(place.bottom, design.place.Bottom());
     }
   }
 }
@@ -340,19 +344,20 @@ TEST_F(Window, PublishesEachFontForOtherProcesses) {
         reinterpret_cast<UINT_PTR>(GetPropW(target, automation::kFontFaceAtomProp)));
     wchar_t face[LF_FACESIZE]{};
     GlobalGetAtomNameW(atom, face, LF_FACESIZE);
-    EXPECT_STREQ(face, L"Segoe UI");
+    EXPECT_STREQ(face, kFontFace);
   };
-  check(window.Handle(), -12);
-  for (const HWND control :
-       {window.Label1, window.Label2, window.txtToken, window.btnSave, window.cbb}) {
-    check(control, -16);
+  check(window.Handle(), kWindowFontHeight);
+  for (const ControlDesign& design : kControls) {
+    SCOPED_TRACE(testing::Message() << design.name);
+    const HWND control = GetDlgItem(window.Handle(), design.id);
+    check(control, kControlFontHeight);
     // And the font the control really draws with is that one.
     LOGFONTW font{};
     ASSERT_NE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)),
                          sizeof font, &font),
               0);
-    EXPECT_EQ(font.lfHeight, Scale(-16, dpi));
-    EXPECT_STREQ(font.lfFaceName, L"Segoe UI");
+    EXPECT_EQ(font.lfHeight, Scale(kControlFontHeight, dpi));
+    EXPECT_STREQ(font.lfFaceName, kFontFace);
   }
 }
 
@@ -523,26 +528,31 @@ TEST_F(ShownWindow, ScalesEverythingWhenMovedToAMonitorWithAnotherDpi) {
   EXPECT_EQ(frame.left, 100);
   EXPECT_EQ(frame.top, 50);
   EXPECT_EQ(frame.right - frame.left, 960);
-  EXPECT_EQ(reinterpret_cast<INT_PTR>(GetPropW(main, automation::kFontHeightProp)), -18);
-  EXPECT_EQ(reinterpret_cast<INT_PTR>(GetPropW(window.cbb, automation::kFontHeightProp)), -24);
+  const auto s = [](int designed) { return Scale(designed, 144); };
+  EXPECT_EQ(reinterpret_cast<INT_PTR>(GetPropW(main, automation::kFontHeightProp)),
+            s(kWindowFontHeight));
+  EXPECT_EQ(reinterpret_cast<INT_PTR>(GetPropW(window.cbb, automation::kFontHeightProp)),
+            s(kControlFontHeight));
   LOGFONTW font{};
   GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window.txtToken, WM_GETFONT, 0, 0)), sizeof font,
              &font);
-  EXPECT_EQ(font.lfHeight, -24);
+  EXPECT_EQ(font.lfHeight, s(kControlFontHeight));
 
+  const Box& tokenPlace = Design(Control::txtToken).place;
   const RECT token = ClientRectIn(window.txtToken, main);
-  EXPECT_EQ(token.left, 48);
-  EXPECT_EQ(token.right - token.left, 590);
-  EXPECT_GE(token.bottom - token.top, 44);
+  EXPECT_EQ(token.left, s(tokenPlace.x));
+  EXPECT_EQ(token.right - token.left, s(tokenPlace.width));
+  EXPECT_GE(token.bottom - token.top, s(tokenPlace.height));
+  const Box& labelPlace = Design(Control::Label1).place;
   const RECT label = ClientRectIn(window.Label1, main);
-  EXPECT_EQ(label.left, 48);
-  EXPECT_EQ(label.top, 63);
-  EXPECT_GE(label.right - label.left, 182);
+  EXPECT_EQ(label.left, s(labelPlace.x));
+  EXPECT_EQ(label.top, s(labelPlace.y));
+  EXPECT_GE(label.right - label.left, s(labelPlace.width));
   const RECT button = ClientRectIn(window.btnSave, main);
   RECT client{};
   GetClientRect(main, &client);
   EXPECT_EQ(button.bottom, client.bottom);
-  EXPECT_EQ(button.bottom - button.top, 51);
+  EXPECT_EQ(button.bottom - button.top, s(Design(Control::btnSave).place.height));
 }
 
 // Looks at a control's font properties as the control is destroyed, after its parent.

@@ -1,0 +1,179 @@
+// The main window's design in one place: its client area, its fonts, and one table of its controls.
+// The table makes the controls, gives them their fonts, publishes those for other processes and
+// lays the controls out; the window's tests and the end-to-end tests read the designed places from
+// it too. Everything is at 96 DPI.
+#pragma once
+
+#include "os/win32/WinApi.h"
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "app/win32/Automation.h"
+
+namespace orbelin::win32 {
+
+struct Box {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  [[nodiscard]] constexpr int Right() const noexcept { return x + width; }
+  [[nodiscard]] constexpr int Bottom() const noexcept { return y + height; }
+  bool operator==(const Box&) const = default;
+};
+
+inline constexpr int kClientWidth = 628;
+inline constexpr int kClientHeight = 442;
+
+inline constexpr wchar_t kFontFace[] = L"Segoe UI";
+inline constexpr int kWindowFontHeight = -12;   // 9 pt
+inline constexpr int kControlFontHeight = -16;  // 12 pt, for every control of the table
+
+// The controls, in the order of the table.
+enum class Control : std::size_t { Label1, txtToken, btnSave, Label2, cbb };
+
+// How a control's designed size gives way to its text in the real font.
+enum class Fit {
+  kText,  // at least as wide and as tall as its own text: a label
+  kLine,  // at least one line of text tall, with room around it
+};
+
+// Where a control goes when the window is resized.
+enum class Anchor {
+  kTop,         // keeps its place (lower only when something above it grew)
+  kBottomEdge,  // along the bottom edge, as wide as the window
+};
+
+struct ControlDesign {
+  Control control;
+  const wchar_t* name;
+  int id;  // the identifier other processes find it by
+  const wchar_t* className;
+  const wchar_t* text;  // nullptr: the token box's initial token, which the build sets
+  DWORD style;          // besides WS_CHILD, WS_VISIBLE and, for a tab stop, WS_TABSTOP | WS_GROUP
+  DWORD exStyle;
+  Box place;     // in the designed client area
+  int tabOrder;  // -1: not a tab stop
+  Fit fit;
+  Anchor anchor;
+};
+
+inline constexpr wchar_t kStaticClass[] = L"Static";
+inline constexpr wchar_t kEditClass[] = L"Edit";
+inline constexpr wchar_t kButtonClass[] = L"Button";
+inline constexpr wchar_t kComboBoxClass[] = L"ComboBox";
+
+// In z-order, the order the controls are made in. A screen reader names an edit box or a
+// drop-down list after the static text just before it in that order, so each label comes directly
+// before the control it names. The system tabs through the tab stops in the same order.
+inline constexpr std::array<ControlDesign, 5> kControls{{
+    {Control::Label1,
+     L"Label1",
+     automation::kLabel1Id,
+     kStaticClass,
+     L"1. Input the token",
+     SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+     0,
+     {32, 42, 121, 21},
+     -1,
+     Fit::kText,
+     Anchor::kTop},
+    {Control::txtToken,
+     L"txtToken",
+     automation::kTokenId,
+     kEditClass,
+     nullptr,
+     ES_LEFT | ES_AUTOHSCROLL,
+     WS_EX_CLIENTEDGE,
+     {32, 69, 393, 29},
+     0,
+     Fit::kLine,
+     Anchor::kTop},
+    {Control::btnSave,
+     L"btnSave",
+     automation::kSaveId,
+     kButtonClass,
+     L"Save the Feeds",
+     BS_PUSHBUTTON,
+     0,
+     {0, 408, 628, 34},
+     1,
+     Fit::kLine,
+     Anchor::kBottomEdge},
+    {Control::Label2,
+     L"Label2",
+     automation::kLabel2Id,
+     kStaticClass,
+     L"2. Select the profile of your Feeds",
+     SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+     0,
+     {32, 107, 230, 21},
+     -1,
+     Fit::kText,
+     Anchor::kTop},
+    {Control::cbb,
+     L"cbb",
+     automation::kProfilesId,
+     kComboBoxClass,
+     L"",
+     CBS_DROPDOWNLIST | WS_VSCROLL,
+     0,
+     {32, 134, 393, 29},
+     2,
+     Fit::kLine,
+     Anchor::kTop},
+}};
+
+inline constexpr std::size_t kControlCount = kControls.size();
+
+[[nodiscard]] constexpr const ControlDesign& Design(Control control) noexcept {
+  return kControls[static_cast<std::size_t>(control)];
+}
+
+[[nodiscard]] constexpr bool IsClass(const ControlDesign& design, std::wstring_view name) noexcept {
+  return std::wstring_view(design.className) == name;
+}
+
+// A drop-down list's window is as tall as the list when open; its place is the closed list.
+[[nodiscard]] constexpr bool IsDropDownList(const ControlDesign& design) noexcept {
+  return IsClass(design, kComboBoxClass);
+}
+
+namespace checks {
+
+constexpr bool RowsFollowTheEnumeration() {
+  for (std::size_t row = 0; row < kControls.size(); ++row) {
+    if (static_cast<std::size_t>(kControls[row].control) != row) return false;
+  }
+  return true;
+}
+
+constexpr bool TabStopsComeInTheirTabOrder() {
+  int next = 0;
+  for (const ControlDesign& design : kControls) {
+    if (design.tabOrder < 0) continue;
+    if (design.tabOrder != next) return false;
+    ++next;
+  }
+  return true;
+}
+
+constexpr bool EveryFieldFollowsItsLabel() {
+  for (std::size_t row = 0; row < kControls.size(); ++row) {
+    const bool field = IsClass(kControls[row], kEditClass) || IsDropDownList(kControls[row]);
+    if (field && (row == 0 || !IsClass(kControls[row - 1], kStaticClass))) return false;
+  }
+  return true;
+}
+
+}  // namespace checks
+
+static_assert(checks::RowsFollowTheEnumeration(), "Design(Control) must find each control's row");
+static_assert(checks::TabStopsComeInTheirTabOrder(),
+              "the system tabs in z-order, so the tab stops must come in their tab order");
+static_assert(checks::EveryFieldFollowsItsLabel(),
+              "a screen reader names a field after the label just before it");
+
+}  // namespace orbelin::win32
