@@ -1,6 +1,7 @@
 #include "app/win32/TForm1.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <new>
@@ -334,94 +335,102 @@ LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam,
     self->handle_ = window;
   }
   if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  LRESULT result = 0;
   try {
-    result = self->HandleMessage(message, wParam, lParam);
+    return self->HandleMessage(message, wParam, lParam);
   } catch (...) {
     // Nothing may unwind through the system's code. The handlers report their own failures;
     // what is left here is running out of memory while laying out, which the default handles.
-    result = DefWindowProcW(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
   }
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    self->handle_ = nullptr;
-    for (const ControlDesign& design : kControls) self->HandleOf(design.control) = nullptr;
-    self->focus_ = nullptr;
-  }
-  return result;
 }
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_COMMAND:
-      if (reinterpret_cast<HWND>(lParam) == btnSave && HIWORD(wParam) == BN_CLICKED) {
-        btnSaveClick();
-        return 0;
-      }
-      break;
-
-    case WM_CTLCOLORSTATIC: {
-      const auto control = reinterpret_cast<HWND>(lParam);
-      if (control != Label1 && control != Label2) break;
-      const auto dc = reinterpret_cast<HDC>(wParam);
-      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    }
-
-    case WM_SIZE:
-      LayOut();
+    HANDLE_MSG(handle_, WM_COMMAND, OnCommand);
+    HANDLE_MSG(handle_, WM_CTLCOLORSTATIC, OnCtlColorStatic);
+    HANDLE_MSG(handle_, WM_SIZE, OnSize);
+    HANDLE_MSG(handle_, WM_GETMINMAXINFO, OnGetMinMaxInfo);
+    HANDLE_MSG(handle_, WM_SYSCOMMAND, OnSysCommand);
+    HANDLE_MSG(handle_, WM_ACTIVATE, OnActivate);
+    HANDLE_MSG(handle_, WM_GETFONT, OnGetFont);
+    HANDLE_MSG(handle_, WM_DESTROY, OnDestroy);
+    HANDLE_MSG(handle_, WM_NCDESTROY, OnNcDestroy);
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
-
-    case WM_GETMINMAXINFO: {
-      const FormLayout form = LayOutForm(dpi_, 0, 0, measured_);
-      const RECT frame =
-          WindowRectForClient(form.minClientWidth, form.minClientHeight, kStyle, kExStyle, dpi_);
-      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-      limits->ptMinTrackSize = POINT{frame.right, frame.bottom};
-      return 0;
-    }
-
-    case WM_DPICHANGED: {
-      dpi_ = HIWORD(wParam);
-      ApplyDpi();
-      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-      SetWindowPos(handle_, nullptr, suggested->left, suggested->top,
-                   suggested->right - suggested->left, suggested->bottom - suggested->top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-      LayOut();
-      return 0;
-    }
-
-    case WM_SYSCOMMAND:
-      // No maximise box, and no maximising by any other way (a double click, a keyboard
-      // shortcut) either.
-      if ((wParam & 0xFFF0) == SC_MAXIMIZE) return 0;
-      break;
-
-    case WM_ACTIVATE:
-      // A top-level window that is not a dialog has to keep track of its focus itself.
-      if (LOWORD(wParam) == WA_INACTIVE) {
-        const HWND focused = GetFocus();
-        if (focused != nullptr && IsChild(handle_, focused)) focus_ = focused;
-      } else if (HIWORD(wParam) == 0 && focus_ != nullptr && IsWindow(focus_)) {
-        SetFocus(focus_);
-        return 0;
-      }
-      break;
-
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(windowFont_.get());
-
-    case WM_DESTROY:
-      WithdrawFonts();
-      PostQuitMessage(0);
-      return 0;
-
     default:
-      break;
+      return DefWindowProcW(handle_, message, wParam, lParam);
   }
-  return DefWindowProcW(handle_, message, wParam, lParam);
+}
+
+void TForm1::OnCommand(HWND window, int id, HWND control, UINT code) {
+  if (control == btnSave && code == BN_CLICKED) {
+    btnSaveClick();
+    return;
+  }
+  FORWARD_WM_COMMAND(window, id, control, code, DefWindowProcW);
+}
+
+HBRUSH TForm1::OnCtlColorStatic(HWND window, HDC dc, HWND control, int /*type*/) {
+  // The labels in the window-text colour on the button face, whatever the system's default.
+  const bool label = std::any_of(kControls.begin(), kControls.end(), [&](const ControlDesign& d) {
+    return IsClass(d, kStaticClass) && HandleOf(d.control) == control;
+  });
+  if (!label) return FORWARD_WM_CTLCOLORSTATIC(window, dc, control, DefWindowProcW);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  return GetSysColorBrush(COLOR_BTNFACE);
+}
+
+void TForm1::OnSize(HWND /*window*/, UINT /*state*/, int /*width*/, int /*height*/) { LayOut(); }
+
+void TForm1::OnGetMinMaxInfo(HWND /*window*/, MINMAXINFO* limits) {
+  const FormLayout form = LayOutForm(dpi_, 0, 0, measured_);
+  const RECT frame =
+      WindowRectForClient(form.minClientWidth, form.minClientHeight, kStyle, kExStyle, dpi_);
+  limits->ptMinTrackSize = POINT{frame.right, frame.bottom};
+}
+
+void TForm1::OnDpiChanged(UINT dpi, const RECT& suggested) {
+  dpi_ = dpi;
+  ApplyDpi();
+  SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  LayOut();
+}
+
+void TForm1::OnSysCommand(HWND window, UINT command, int x, int y) {
+  // No maximise box, and no maximising by any other way (a double click, a keyboard shortcut)
+  // either.
+  if ((command & 0xFFF0) == SC_MAXIMIZE) return;
+  FORWARD_WM_SYSCOMMAND(window, command, x, y, DefWindowProcW);
+}
+
+void TForm1::OnActivate(HWND window, UINT state, HWND other, BOOL minimised) {
+  // A top-level window that is not a dialog has to keep track of its focus itself.
+  if (state == WA_INACTIVE) {
+    const HWND focused = GetFocus();
+    if (focused != nullptr && IsChild(handle_, focused)) focus_ = focused;
+  } else if (!minimised && focus_ != nullptr && IsWindow(focus_)) {
+    SetFocus(focus_);
+    return;
+  }
+  FORWARD_WM_ACTIVATE(window, state, other, minimised, DefWindowProcW);
+}
+
+HFONT TForm1::OnGetFont(HWND /*window*/) { return windowFont_.get(); }
+
+void TForm1::OnDestroy(HWND /*window*/) {
+  WithdrawFonts();
+  PostQuitMessage(0);
+}
+
+void TForm1::OnNcDestroy(HWND window) {
+  FORWARD_WM_NCDESTROY(window, DefWindowProcW);
+  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+  handle_ = nullptr;
+  for (const ControlDesign& design : kControls) HandleOf(design.control) = nullptr;
+  focus_ = nullptr;
 }
 
 }  // namespace orbelin::win32

@@ -49,6 +49,18 @@ class TForm1 final : public View {
                                      LPARAM lParam) noexcept;
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
+  // One function for each message the window handles itself.
+  void OnCommand(HWND window, int id, HWND control, UINT code);
+  HBRUSH OnCtlColorStatic(HWND window, HDC dc, HWND control, int type);
+  void OnSize(HWND window, UINT state, int width, int height);
+  void OnGetMinMaxInfo(HWND window, MINMAXINFO* limits);
+  void OnDpiChanged(UINT dpi, const RECT& suggested);
+  void OnSysCommand(HWND window, UINT command, int x, int y);
+  void OnActivate(HWND window, UINT state, HWND other, BOOL minimised);
+  HFONT OnGetFont(HWND window);
+  void OnDestroy(HWND window);
+  void OnNcDestroy(HWND window);
+
   [[nodiscard]] HWND& HandleOf(Control control) noexcept;
   void CreateControls();
   // Fonts, icons and the combo box's height for the current DPI, then the layout.
