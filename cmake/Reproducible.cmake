@@ -2,10 +2,11 @@
 # time of building end up in Orbelin.exe or in its zip, so anyone can check a download against a
 # build of their own (scripts/check-reproducible does it with two clones).
 
-if(WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+if(WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT MSVC)
   # Source and build folders appear in the program as the relative paths they are inside them
   # (the build folder is given last, so that it wins where it lies inside the source folder).
-  # Only the Windows build: the host build's debuggers and sanitizers keep their full paths.
+  # Only the Windows build (not clang-cl, which takes MSVC's options): the host build's debuggers
+  # and sanitizers keep their full paths.
   add_compile_options(
     "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=>"
     "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_BINARY_DIR}/=>")
