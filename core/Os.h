@@ -2,11 +2,51 @@
 // real; tests substitute a fake. Paths and texts are UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace orbelin {
+
+// The bytes of a file, and whatever keeps them: for a file on disk the open file itself, so that
+// nobody can write to it while its bytes are in use. The bytes may be changed in place (a reader
+// decodes escapes there); changes stay in memory and never reach the file.
+class FileContent {
+ public:
+  FileContent() = default;
+  FileContent(const FileContent&) = delete;
+  FileContent& operator=(const FileContent&) = delete;
+  virtual ~FileContent() = default;
+
+  [[nodiscard]] char* data() noexcept { return data_; }
+  [[nodiscard]] std::size_t size() const noexcept { return size_; }
+  [[nodiscard]] std::string_view view() const noexcept { return {data_, size_}; }
+
+ protected:
+  // The bytes may end anywhere, also at the end of a page: nothing is promised after the last one.
+  void SetBytes(char* data, std::size_t size) noexcept {
+    data_ = data;
+    size_ = size;
+  }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// Bytes held in memory of their own.
+class StringContent final : public FileContent {
+ public:
+  explicit StringContent(std::string bytes) : bytes_(std::move(bytes)) {
+    SetBytes(bytes_.data(), bytes_.size());
+  }
+
+ private:
+  std::string bytes_;
+};
 
 class Os {
  public:
@@ -17,9 +57,10 @@ class Os {
   Os& operator=(Os&&) = delete;
   virtual ~Os() = default;
 
-  // The whole content of a file. While it is open others may read it but not write it, so a file
-  // another program holds open for writing cannot be read. Throws OsError.
-  virtual std::string ReadFile(const std::string& path) = 0;
+  // The whole content of a file, which stays open for as long as the content lives. While it is
+  // open others may read it but not write it, so a file another program holds open for writing
+  // cannot be read. Throws OsError.
+  virtual std::unique_ptr<FileContent> ReadFile(const std::string& path) = 0;
 
   // Opens the file like ReadFile and reads it to its end, keeping nothing: it only finds out
   // whether the file can be read. Throws OsError.

@@ -1,5 +1,7 @@
 #include "json/FileReading.h"
 
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "core/Error.h"
@@ -9,20 +11,21 @@
 namespace orbelin {
 
 JSONDocument LoadJSONFile(Os& os, const std::string& path) {
-  std::string bytes;
+  std::unique_ptr<FileContent> content;
   try {
-    bytes = os.ReadFile(path);
+    content = os.ReadFile(path);
   } catch (const OsError& e) {
     throw Error("Cannot open file \"" + path + "\". " +
                 TrimSystemText(os.SystemErrorText(e.code())));
   }
   // One byte-order mark is dropped; a second one stays text (and then is not JSON).
-  const std::size_t start =
-      bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? std::size_t{3} : 0;
-  if (!IsValidUtf8(std::string_view(bytes).substr(start))) throw Error(kNoMapping);
+  const std::size_t start = content->view().starts_with("\xEF\xBB\xBF") ? std::size_t{3} : 0;
   // Line ends need no rewriting here: outside strings CR and LF are blanks either way, and inside
-  // strings raw line breaks are rejected either way.
-  return JSONDocument::Parse(std::move(bytes), start);
+  // strings raw line breaks are rejected either way. The document keeps the file open, so nobody
+  // writes to it while its bytes are in use.
+  std::optional<JSONDocument> document = JSONDocument::ParseUtf8(std::move(content), start);
+  if (!document) throw Error(kNoMapping);
+  return std::move(*document);
 }
 
 JSONValue AsObject(JSONValue value) {

@@ -1,9 +1,9 @@
 // The JSON reader: one pass over the bytes with an explicit stack of open containers, so that no
-// input, however deep, can exhaust the machine stack, and every read stays inside the buffer.
+// input, however deep, can exhaust the machine stack, and every read stays inside the bytes.
 //
-// Reads rely on the NUL that std::string keeps after its last byte: no byte the grammar expects at
-// any point is NUL, so a scan reaching the end stops on a mismatch without a separate length test,
-// and the end is then told apart from a NUL inside the text by comparing positions.
+// Nothing is promised after the last byte: a file whose size is a multiple of the page size ends
+// where its mapping ends. Every read is checked against the end; reading "the current byte" at
+// the end gives 0, which no rule of the grammar accepts, so the end fails like a wrong byte would.
 #include "json/JSONValue.h"
 
 #include "os/Utf.h"
@@ -13,6 +13,14 @@
 #include <cstring>
 #include <limits>
 #include <utility>
+
+// x86-64 always has SSE2; elsewhere (and on 32-bit x86 without it) eight bytes at a time will do.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define ORBELIN_SSE2 1
+#include <emmintrin.h>
+#else
+#define ORBELIN_SSE2 0
+#endif
 
 namespace orbelin {
 
@@ -51,8 +59,11 @@ struct JSONDocumentData {
     return node.IsContainer() ? node.ref : index + 1;
   }
 
-  std::string bytes;
-  std::vector<Node> nodes;
+  std::unique_ptr<FileContent> content;
+  const char* bytes = nullptr;  // content's bytes
+  // As many as the text can at most need, allocated once and never grown: memory that is never
+  // written to is never really taken, so the bound costs nothing beyond the nodes used.
+  std::unique_ptr<Node[]> nodes;
 };
 
 namespace {
@@ -69,7 +80,7 @@ constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 // character; 8 when it has none. The borrow tricks used can mark bytes after the first hit
 // wrongly, but never miss a hit nor mark a byte before it, so the lowest mark is exact. Where the
 // lowest bits are not the first bytes in memory, a hit gives 0 and the caller steps byte by byte.
-inline unsigned CleanPrefix(std::uint64_t word) noexcept {
+[[maybe_unused]] inline unsigned CleanPrefix(std::uint64_t word) noexcept {
   const std::uint64_t quote = word ^ (kOnes * '"');
   const std::uint64_t backslash = word ^ (kOnes * '\\');
   const std::uint64_t hits = (((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
@@ -97,22 +108,134 @@ inline unsigned CountSeparators(std::uint64_t word) noexcept {
   return static_cast<unsigned>((matches * kOnes) >> 56);
 }
 
-// An upper bound of the nodes a text can produce: every value is the root, or follows '[', ','
-// or ':', and every member name follows '{' or ','. Separators inside strings only loosen it.
-// Knowing it lets the nodes take one allocation that never grows, rather than a doubling vector
-// that would touch up to twice the memory and copy everything it had.
-std::size_t NodeBound(const unsigned char* p, const unsigned char* end) noexcept {
-  std::size_t count = 1;
+inline bool IsSeparator(unsigned char c) noexcept {
+  return c == ',' || c == ':' || c == '[' || c == '{';
+}
+
+// What one look over the whole text finds before parsing: whether it is strict UTF-8, and an upper
+// bound of the nodes it can produce. Every value is the root, or follows '[', ',' or ':', and
+// every member name follows '{' or ','; separators inside strings only loosen the bound. Both are
+// found in the same pass, so the bytes come from memory once for the two.
+struct Survey {
+  bool utf8 = true;
+  std::size_t node_bound = 1;
+};
+
+// Checks the UTF-8 of [from, to) one sequence at a time; a sequence may run on past to, up to end.
+// Gives where the check stopped (at or past to), or nullptr at an ill-formed sequence.
+const unsigned char* CheckUtf8(const unsigned char* from, const unsigned char* to,
+                               const unsigned char* end) noexcept {
+  while (from < to) {
+    if (*from < 0x80) {
+      ++from;
+      continue;
+    }
+    const std::size_t length = Utf8SequenceLength(from, end);
+    if (length == 0) return nullptr;
+    from += length;
+  }
+  return from;
+}
+
+Survey SurveyText(const unsigned char* p, const unsigned char* const end) noexcept {
+  Survey survey;
+  // Everything before this has passed the UTF-8 check. A sequence that straddles a block is
+  // checked whole with the block it starts in, so this can lie a few bytes into the next block.
+  const unsigned char* checked = p;
+#if ORBELIN_SSE2
+  // Sixty-four bytes a step: ASCII throughout is one test, and each separator adds 1 to its lane
+  // of a byte counter, which is summed before it could overflow (4 a step, 63 steps).
+  constexpr std::size_t kBlock = 64;
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i colon = _mm_set1_epi8(':');
+  const __m128i brace = _mm_set1_epi8('{');
+  const __m128i case_bit = _mm_set1_epi8(0x20);  // '[' | 0x20 is '{'; no other byte gives it
+  const __m128i zero = _mm_setzero_si128();
+  const auto separators = [&](__m128i v) {
+    return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, colon)),
+                        _mm_cmpeq_epi8(_mm_or_si128(v, case_bit), brace));
+  };
+  while (static_cast<std::size_t>(end - p) >= kBlock) {
+    __m128i counts = zero;
+    for (int step = 0; step < 63 && static_cast<std::size_t>(end - p) >= kBlock; ++step) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+      // Each match is -1 in its lane; subtracting counts it.
+      counts = _mm_sub_epi8(counts, separators(a));
+      counts = _mm_sub_epi8(counts, separators(b));
+      counts = _mm_sub_epi8(counts, separators(c));
+      counts = _mm_sub_epi8(counts, separators(d));
+      const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+      if (_mm_movemask_epi8(any) != 0 && checked < p + kBlock) {
+        checked = CheckUtf8(checked > p ? checked : p, p + kBlock, end);
+        if (checked == nullptr) {
+          survey.utf8 = false;
+          checked = end;  // the verdict is in; the count goes on
+        }
+      }
+      p += kBlock;
+    }
+    const __m128i sums = _mm_sad_epu8(counts, zero);
+    survey.node_bound += static_cast<std::uint32_t>(_mm_cvtsi128_si32(sums)) +
+                         static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  }
+#else
   while (end - p >= 8) {
     std::uint64_t word = 0;
     std::memcpy(&word, p, sizeof word);
-    count += CountSeparators(word);
+    survey.node_bound += CountSeparators(word);
+    if ((word & kHighBits) != 0 && checked < p + 8) {
+      checked = CheckUtf8(checked > p ? checked : p, p + 8, end);
+      if (checked == nullptr) {
+        survey.utf8 = false;
+        checked = end;  // the verdict is in; the count goes on
+      }
+    }
     p += 8;
   }
-  for (; p != end; ++p) {
-    if (*p == ',' || *p == ':' || *p == '[' || *p == '{') ++count;
+#endif
+  for (const unsigned char* q = p; q != end; ++q) {
+    if (IsSeparator(*q)) ++survey.node_bound;
   }
-  return count;
+  if (checked < end && CheckUtf8(checked > p ? checked : p, end, end) == nullptr) {
+    survey.utf8 = false;
+  }
+  return survey;
+}
+
+// The number of bytes from p, before end, that a string can take as they are: up to the first
+// '"', '\\' or control character.
+inline std::size_t CleanRun(const unsigned char* const p, const unsigned char* const end) noexcept {
+  const unsigned char* q = p;
+#if ORBELIN_SSE2
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i control_max = _mm_set1_epi8(0x1F);
+  while (end - q >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    // max(v, 0x1F) == 0x1F exactly for the bytes 0x00 to 0x1F, compared unsigned.
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                     _mm_cmpeq_epi8(_mm_max_epu8(v, control_max), control_max));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) {
+      return static_cast<std::size_t>(q - p) + static_cast<unsigned>(std::countr_zero(mask));
+    }
+    q += 16;
+  }
+#else
+  while (end - q >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, q, sizeof word);
+    const unsigned clean = CleanPrefix(word);
+    q += clean;
+    if (clean != 8) break;
+  }
+#endif
+  while (q != end && *q != '"' && *q != '\\' && *q >= 0x20) ++q;
+  return static_cast<std::size_t>(q - p);
 }
 
 inline bool IsBlank(unsigned char c) noexcept {
@@ -128,7 +251,7 @@ inline int HexValue(unsigned char c) noexcept {
   return -1;
 }
 
-// Reads four hex digits one at a time, so that a NUL (the end) stops it before reading further.
+// Reads four hex digits; the caller has made sure that four bytes are there.
 inline bool ReadHex4(const unsigned char* p, std::uint32_t& value) noexcept {
   std::uint32_t v = 0;
   for (int i = 0; i < 4; ++i) {
@@ -142,40 +265,38 @@ inline bool ReadHex4(const unsigned char* p, std::uint32_t& value) noexcept {
 
 class Reader {
  public:
-  Reader(JSONDocumentData& data, std::size_t start) noexcept
-      : base_(reinterpret_cast<unsigned char*>(data.bytes.data())),
-        p_(base_ + start),
-        end_(base_ + data.bytes.size()),
-        nodes_(data.nodes) {}
+  Reader(JSONDocumentData& data, unsigned char* base, std::size_t size, std::size_t start) noexcept
+      : base_(base), p_(base + start), end_(base + size), data_(data) {}
 
   // Reads one value and the blanks after it. With scalar_root false, anything but an object or an
-  // array at the top fails at once.
-  bool Run(bool scalar_root) {
+  // array at the top fails at once. node_bound is at least the number of nodes the text can give.
+  bool Run(bool scalar_root, std::size_t node_bound) {
     SkipBlanks();
-    if (!scalar_root && *p_ != '{' && *p_ != '[') return false;
-    nodes_.reserve(NodeBound(p_, end_));
+    if (!scalar_root && Current() != '{' && Current() != '[') return false;
+    data_.nodes = std::make_unique_for_overwrite<Node[]>(node_bound);
+    nodes_ = data_.nodes.get();
 
     // The node indices of the open containers, innermost last.
     std::array<std::uint32_t, JSONDocument::kMaxDepth> open{};
     std::size_t depth = 0;
     for (;;) {
       // A value starts here, blanks already skipped.
-      const unsigned char c = *p_;
-      if (c == '{' || c == '[') {
+      const unsigned char c = Current();
+      if (c == '"') {
+        if (!ReadString()) return false;
+      } else if (c == '{' || c == '[') {
         if (depth == open.size()) return false;
         const JSONKind kind = c == '{' ? JSONKind::Object : JSONKind::Array;
         open[depth++] = Open(kind);
         ++p_;
         SkipBlanks();
-        if (*p_ == static_cast<unsigned char>(c == '{' ? '}' : ']')) {
+        if (Current() == static_cast<unsigned char>(c == '{' ? '}' : ']')) {
           ++p_;
           Close(open[--depth]);
         } else {
           if (kind == JSONKind::Object && !ReadName()) return false;
           continue;
         }
-      } else if (c == '"') {
-        if (!ReadString()) return false;
       } else if (c == '-' || IsDigit(c)) {
         if (!ReadNumber()) return false;
       } else if (c == 't') {
@@ -200,13 +321,14 @@ class Reader {
         container.info += 1u << Node::kKindBits;
         const bool in_object = container.Kind() == JSONKind::Object;
         SkipBlanks();
-        if (*p_ == ',') {
+        const unsigned char next = Current();
+        if (next == ',') {
           ++p_;
           SkipBlanks();
           if (in_object && !ReadName()) return false;
           break;
         }
-        if (*p_ != static_cast<unsigned char>(in_object ? '}' : ']')) return false;
+        if (next != static_cast<unsigned char>(in_object ? '}' : ']')) return false;
         ++p_;
         Close(top);
         --depth;
@@ -215,70 +337,80 @@ class Reader {
   }
 
  private:
+  // The byte at the read position; 0 at the end, which no rule accepts.
+  [[nodiscard]] unsigned char Current() const noexcept { return p_ != end_ ? *p_ : 0; }
+
   // A node for a string, number or literal. Fails only for a text too long to record.
-  bool PushText(JSONKind kind, const unsigned char* text, std::size_t length) {
+  bool PushText(JSONKind kind, const unsigned char* text, std::size_t length) noexcept {
     if (length > Node::kMaxSize) return false;
-    nodes_.push_back(Node{
+    nodes_[count_++] = Node{
         static_cast<std::uint32_t>(text - base_),
-        static_cast<std::uint32_t>(length << Node::kKindBits) | static_cast<std::uint32_t>(kind)});
+        static_cast<std::uint32_t>(length << Node::kKindBits) | static_cast<std::uint32_t>(kind)};
     return true;
   }
 
   // A node for an object or an array, which Close completes.
-  std::uint32_t Open(JSONKind kind) {
-    const auto index = static_cast<std::uint32_t>(nodes_.size());
-    nodes_.push_back(Node{0, static_cast<std::uint32_t>(kind)});
+  std::uint32_t Open(JSONKind kind) noexcept {
+    const auto index = static_cast<std::uint32_t>(count_);
+    nodes_[count_++] = Node{0, static_cast<std::uint32_t>(kind)};
     return index;
   }
 
   void Close(std::uint32_t container) noexcept {
-    nodes_[container].ref = static_cast<std::uint32_t>(nodes_.size());
+    nodes_[container].ref = static_cast<std::uint32_t>(count_);
   }
 
   void SkipBlanks() noexcept {
-    while (IsBlank(*p_)) ++p_;
+    // Compact text, as browsers write it, has none: one test settles that.
+    while (p_ != end_ && *p_ <= ' ' && IsBlank(*p_)) ++p_;
   }
 
   // A member's name, the colon and the blanks up to its value.
   bool ReadName() {
-    if (*p_ != '"' || !ReadString()) return false;
-    SkipBlanks();
-    if (*p_ != ':') return false;
+    if (Current() != '"' || !ReadString()) return false;
+    if (Current() != ':') {
+      SkipBlanks();
+      if (Current() != ':') return false;
+    }
     ++p_;
     SkipBlanks();
     return true;
   }
 
-  bool ReadLiteral(std::string_view word, JSONKind kind) {
-    const unsigned char* const text = p_;
-    // Byte by byte: a shorter rest of the text ends in the NUL, which stops the comparison.
-    for (const char expected : word) {
-      if (*p_ != static_cast<unsigned char>(expected)) return false;
-      ++p_;
+  bool ReadLiteral(std::string_view word, JSONKind kind) noexcept {
+    if (static_cast<std::size_t>(end_ - p_) < word.size() ||
+        std::memcmp(p_, word.data(), word.size()) != 0) {
+      return false;
     }
+    const unsigned char* const text = p_;
+    p_ += word.size();
     return PushText(kind, text, word.size());
   }
 
-  bool ReadNumber() {
+  void SkipDigits() noexcept {
+    while (p_ != end_ && IsDigit(*p_)) ++p_;
+  }
+
+  bool ReadNumber() noexcept {
     const unsigned char* const text = p_;
     if (*p_ == '-') ++p_;
-    if (*p_ == '0') {
+    if (Current() == '0') {
       ++p_;
-    } else if (IsDigit(*p_)) {
-      while (IsDigit(*p_)) ++p_;
+    } else if (IsDigit(Current())) {
+      SkipDigits();
     } else {
       return false;
     }
-    if (*p_ == '.') {
+    if (Current() == '.') {
       ++p_;
-      if (!IsDigit(*p_)) return false;
-      while (IsDigit(*p_)) ++p_;
+      if (!IsDigit(Current())) return false;
+      SkipDigits();
     }
-    if (*p_ == 'e' || *p_ == 'E') {
+    if (Current() == 'e' || Current() == 'E') {
       ++p_;
-      if (*p_ == '+' || *p_ == '-') ++p_;
-      if (!IsDigit(*p_)) return false;
-      while (IsDigit(*p_)) ++p_;
+      if (Current() == '+' || Current() == '-') ++p_;
+      if (!IsDigit(Current())) return false;
+      SkipDigits();
     }
     // Whatever follows is judged by the caller: "01" ends after "0" and then fails there.
     return PushText(JSONKind::Number, text, static_cast<std::size_t>(p_ - text));
@@ -290,50 +422,28 @@ class Reader {
   bool ReadString() {
     ++p_;
     unsigned char* const text = p_;
-    for (;;) {
-      if (end_ - p_ >= 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, p_, sizeof word);
-        const unsigned clean = CleanPrefix(word);
-        p_ += clean;
-        if (clean == 8) continue;
-      }
-      const unsigned char c = *p_;
-      if (c == '"') {
-        ++p_;
-        return PushText(JSONKind::String, text, static_cast<std::size_t>(p_ - 1 - text));
-      }
-      if (c == '\\') break;
-      if (c < 0x20) return false;  // a raw control character, or the end
+    p_ += CleanRun(p_, end_);
+    if (p_ == end_) return false;
+    if (*p_ == '"') {
       ++p_;
+      return PushText(JSONKind::String, text, static_cast<std::size_t>(p_ - 1 - text));
     }
+    if (*p_ != '\\') return false;  // a raw control character
 
     unsigned char* out = p_;
     for (;;) {
-      if (end_ - p_ >= 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, p_, sizeof word);
-        const unsigned clean = CleanPrefix(word);
-        if (clean == 8) {
-          // The whole word was loaded before the store, so writing it over bytes already read
-          // does no harm. A partial word is copied byte by byte instead: storing all eight would
-          // overwrite bytes not read yet.
-          std::memcpy(out, &word, sizeof word);
-          p_ += 8;
-          out += 8;
-          continue;
-        }
-        for (unsigned i = 0; i < clean; ++i) *out++ = *p_++;
+      const std::size_t clean = CleanRun(p_, end_);
+      if (clean != 0) {
+        std::memmove(out, p_, clean);  // the two may overlap: out trails p_
+        out += clean;
+        p_ += clean;
       }
+      if (p_ == end_) return false;
       const unsigned char c = *p_;
       if (c == '"') break;
-      if (c < 0x20) return false;
-      if (c != '\\') {
-        *out++ = c;
-        ++p_;
-        continue;
-      }
-      const unsigned char escape = p_[1];  // the NUL when the backslash is the last byte
+      if (c != '\\') return false;  // a raw control character
+      if (end_ - p_ < 2) return false;
+      const unsigned char escape = p_[1];
       p_ += 2;
       switch (escape) {
         case '"':
@@ -358,14 +468,14 @@ class Reader {
           break;
         case 'u': {
           std::uint32_t cp = 0;
-          if (!ReadHex4(p_, cp)) return false;
+          if (end_ - p_ < 4 || !ReadHex4(p_, cp)) return false;
           p_ += 4;
           if (cp >= 0xD800 && cp <= 0xDBFF) {
             // A high surrogate takes the low one right after it; without one it stands alone and
             // whatever follows is read as usual.
             std::uint32_t low = 0;
-            if (p_[0] == '\\' && p_[1] == 'u' && ReadHex4(p_ + 2, low) && low >= 0xDC00 &&
-                low <= 0xDFFF) {
+            if (end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u' && ReadHex4(p_ + 2, low) &&
+                low >= 0xDC00 && low <= 0xDFFF) {
               cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
               p_ += 6;
             } else {
@@ -388,13 +498,42 @@ class Reader {
   unsigned char* const base_;
   unsigned char* p_;
   const unsigned char* const end_;
-  std::vector<Node>& nodes_;
+  JSONDocumentData& data_;
+  Node* nodes_ = nullptr;
+  std::size_t count_ = 0;
 };
 
-bool Read(JSONDocumentData& data, std::size_t start, bool scalar_root) {
-  if (start > data.bytes.size() || data.bytes.size() > kMaxBytes) return false;
-  return Reader(data, start).Run(scalar_root);
+// Reads the content from start on into data, whose content it becomes; false when the text is not
+// a document. survey is the content's from start on.
+bool Read(JSONDocumentData& data, std::unique_ptr<FileContent> content, std::size_t start,
+          const Survey& survey, bool scalar_root) {
+  auto* const base = reinterpret_cast<unsigned char*>(content->data());
+  const std::size_t size = content->size();
+  data.bytes = content->data();
+  data.content = std::move(content);
+  if (start > size || size > kMaxBytes) return false;
+  return Reader(data, base, size, start).Run(scalar_root, survey.node_bound);
 }
+
+Survey SurveyFrom(const FileContent& content, std::size_t start) noexcept {
+  if (start > content.size()) return {};
+  const auto* const base = reinterpret_cast<const unsigned char*>(content.view().data());
+  return SurveyText(base + start, base + content.size());
+}
+
+// Bytes in a heap block of exactly their size: nothing follows the last byte, as with a file
+// mapped to the end of a page, so the reader is held to its bounds everywhere.
+class ExactCopy final : public FileContent {
+ public:
+  explicit ExactCopy(std::string_view bytes)
+      : bytes_(std::make_unique_for_overwrite<char[]>(bytes.size())) {
+    if (!bytes.empty()) std::memcpy(bytes_.get(), bytes.data(), bytes.size());
+    SetBytes(bytes_.get(), bytes.size());
+  }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+};
 
 }  // namespace
 
@@ -406,7 +545,7 @@ std::string_view JSONValue::Text() const noexcept {
   if (!doc_) return {};
   const Node& node = doc_->nodes[index_];
   if (node.IsContainer()) return {};
-  return {doc_->bytes.data() + node.ref, node.Size()};
+  return {doc_->bytes + node.ref, node.Size()};
 }
 
 std::size_t JSONValue::Count() const noexcept {
@@ -432,7 +571,7 @@ JSONValue::ElementIterator JSONValue::ElementRange::end() const noexcept { retur
 
 std::string_view JSONValue::Member::Name() const noexcept {
   const Node& node = doc_->nodes[key_];
-  return {doc_->bytes.data() + node.ref, node.Size()};
+  return {doc_->bytes + node.ref, node.Size()};
 }
 
 JSONValue JSONValue::Member::Value() const noexcept { return {doc_, key_ + 1}; }
@@ -454,17 +593,31 @@ JSONDocument::~JSONDocument() = default;
 void JSONDocument::DataDeleter::operator()(JSONDocumentData* data) const noexcept { delete data; }
 
 JSONDocument JSONDocument::Parse(std::string bytes, std::size_t start) {
+  auto content = std::make_unique<ExactCopy>(bytes);
+  bytes = std::string();
+  const Survey survey = SurveyFrom(*content, start);
   JSONDocument document;
-  document.data_.reset(new JSONDocumentData{std::move(bytes), {}});
-  if (!Read(*document.data_, start, false)) document.data_.reset();
+  document.data_.reset(new JSONDocumentData);
+  if (!Read(*document.data_, std::move(content), start, survey, false)) document.data_.reset();
+  return document;
+}
+
+std::optional<JSONDocument> JSONDocument::ParseUtf8(std::unique_ptr<FileContent> content,
+                                                    std::size_t start) {
+  const Survey survey = SurveyFrom(*content, start);
+  if (!survey.utf8) return std::nullopt;
+  JSONDocument document;
+  document.data_.reset(new JSONDocumentData);
+  if (!Read(*document.data_, std::move(content), start, survey, false)) document.data_.reset();
   return document;
 }
 
 bool JSONDocument::IsValidJSON(std::string_view text) {
   // Strings are decoded in place, so the reader works on a copy.
+  auto content = std::make_unique<ExactCopy>(text);
+  const Survey survey = SurveyFrom(*content, 0);
   JSONDocumentData data;
-  data.bytes.assign(text);
-  return Read(data, 0, true);
+  return Read(data, std::move(content), 0, survey, true);
 }
 
 JSONValue JSONDocument::Root() const noexcept {

@@ -1,17 +1,20 @@
 // A parsed JSON document and handles to its values.
 //
-// The document keeps the file's bytes and one flat array of nodes in document order, so a
-// document of any size costs two allocations that grow, not one per value. Strings and number
-// texts are views into the bytes; a string with escapes is decoded in place (the decoded form is
-// never longer than the escaped one).
+// The document keeps the file's content and one flat array of nodes in document order, so a
+// document of any size costs one allocation besides its bytes, not one per value. Strings and
+// number texts are views into the bytes; a string with escapes is decoded in place (the decoded
+// form is never longer than the escaped one).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/Os.h"
 
 namespace orbelin {
 
@@ -127,6 +130,12 @@ class JSONDocument {
   // object or an array, nested at most kMaxDepth deep, followed by nothing but blanks (space, tab,
   // CR, LF). Never throws for any input except std::bad_alloc.
   static JSONDocument Parse(std::string bytes, std::size_t start = 0);
+
+  // Parses a file's content from start on as Parse does, and keeps the content (and with it the
+  // file) for as long as the document lives. Gives nothing when those bytes are not strict UTF-8,
+  // wherever the ill-formed sequence is and whatever the JSON around it.
+  static std::optional<JSONDocument> ParseUtf8(std::unique_ptr<FileContent> content,
+                                               std::size_t start = 0);
 
   // The reader's verdict on the syntax alone: true when the text is one JSON value of any kind (a
   // top-level scalar too), nested at most kMaxDepth deep, followed by nothing but blanks. Parse

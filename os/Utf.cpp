@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace orbelin {
 namespace {
@@ -46,23 +47,20 @@ std::size_t DecodeOne(std::string_view text, std::size_t i, char32_t& out) noexc
 }  // namespace
 
 bool IsValidUtf8(std::string_view bytes) noexcept {
-  std::size_t i = 0;
-  const std::size_t n = bytes.size();
-  while (i < n) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const unsigned char* const end = p + bytes.size();
+  while (p != end) {
     // Settings files are mostly ASCII: skip eight such bytes at a time.
-    while (n - i >= 8) {
+    while (end - p >= 8) {
       std::uint64_t word = 0;
-      for (std::size_t k = 0; k < 8; ++k) {
-        word |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i + k])) << (8 * k);
-      }
+      std::memcpy(&word, p, sizeof word);
       if ((word & 0x8080808080808080ull) != 0) break;
-      i += 8;
+      p += 8;
     }
-    if (i >= n) break;
-    char32_t cp = 0;
-    const std::size_t length = DecodeOne(bytes, i, cp);
+    if (p == end) break;
+    const std::size_t length = Utf8SequenceLength(p, end);
     if (length == 0) return false;
-    i += length;
+    p += length;
   }
   return true;
 }

@@ -11,6 +11,31 @@ namespace orbelin {
 // U+10FFFF, no truncated sequence.
 bool IsValidUtf8(std::string_view bytes) noexcept;
 
+// The length of the well-formed UTF-8 sequence that starts at p and ends before end, or 0 when the
+// bytes there are ill-formed. Inline: the JSON reader checks a whole file with it.
+inline std::size_t Utf8SequenceLength(const unsigned char* p, const unsigned char* end) noexcept {
+  const unsigned char b0 = *p;
+  if (b0 < 0x80) return 1;
+  const auto left = static_cast<std::size_t>(end - p);
+  // Second bytes are narrowed where overlong forms, surrogates or code points past U+10FFFF would
+  // otherwise begin; every later byte is a plain continuation byte.
+  const auto in = [](unsigned char b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; };
+  if (b0 >= 0xC2 && b0 <= 0xDF) return left >= 2 && in(p[1], 0x80, 0xBF) ? 2 : 0;
+  if (b0 >= 0xE0 && b0 <= 0xEF) {
+    if (left < 3) return 0;
+    const unsigned lo = b0 == 0xE0 ? 0xA0 : 0x80;
+    const unsigned hi = b0 == 0xED ? 0x9F : 0xBF;
+    return in(p[1], lo, hi) && in(p[2], 0x80, 0xBF) ? 3 : 0;
+  }
+  if (b0 >= 0xF0 && b0 <= 0xF4) {
+    if (left < 4) return 0;
+    const unsigned lo = b0 == 0xF0 ? 0x90 : 0x80;
+    const unsigned hi = b0 == 0xF4 ? 0x8F : 0xBF;
+    return in(p[1], lo, hi) && in(p[2], 0x80, 0xBF) && in(p[3], 0x80, 0xBF) ? 4 : 0;
+  }
+  return 0;
+}
+
 // Converts valid UTF-8; an ill-formed sequence becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <limits>
 #include <memory>
 
 #include "core/Error.h"
@@ -23,8 +24,6 @@ using win32::ToWide;
 constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
 // Reading a file only to see that it can be read needs no more than one modest buffer.
 constexpr std::size_t kReadThroughChunk = std::size_t{64} * 1024;
-// Room to notice that a file has grown since its size was taken.
-constexpr std::size_t kGrowthProbe = 4096;
 
 [[noreturn]] void ThrowLastError() { throw OsError(GetLastError()); }
 
@@ -112,34 +111,74 @@ void RefuseReadOnly(const std::wstring& target) {
   }
 }
 
-}  // namespace
-
-std::string Win32Os::ReadFile(const std::string& path) {
-  const FileHandle file = OpenForReading(path);
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.get(), &size)) ThrowLastError();
-  std::string bytes;
-  if (static_cast<unsigned long long>(size.QuadPart) > bytes.max_size()) {
-    throw OsError(ERROR_NOT_ENOUGH_MEMORY);
+// A file's bytes through a copy-on-write view of it. The file stays open (others may only read it)
+// until the view is gone.
+class MappedContent final : public FileContent {
+ public:
+  explicit MappedContent(FileHandle file) noexcept : file_(std::move(file)) {}
+  MappedContent(FileHandle file, FileHandle mapping, void* view, std::size_t size) noexcept
+      : file_(std::move(file)), mapping_(std::move(mapping)), view_(view) {
+    SetBytes(static_cast<char*>(view), size);
   }
+  MappedContent(const MappedContent&) = delete;
+  MappedContent& operator=(const MappedContent&) = delete;
+  ~MappedContent() override {
+    if (view_ != nullptr) UnmapViewOfFile(view_);
+  }
+
+ private:
+  FileHandle file_;
+  FileHandle mapping_;
+  void* view_ = nullptr;
+};
+
+// A file's bytes read into memory of their own, the file kept open as a mapped one would be.
+class ReadContent final : public FileContent {
+ public:
+  ReadContent(FileHandle file, std::string bytes) noexcept
+      : file_(std::move(file)), bytes_(std::move(bytes)) {
+    SetBytes(bytes_.data(), bytes_.size());
+  }
+
+ private:
+  FileHandle file_;
+  std::string bytes_;
+};
+
+std::unique_ptr<FileContent> ReadIntoMemory(FileHandle file, std::size_t size) {
   // One buffer of the size the file had when opened, read straight into.
-  bytes.resize(static_cast<std::size_t>(size.QuadPart));
+  std::string bytes(size, '\0');
   std::size_t filled = 0;
   while (filled < bytes.size()) {
     const std::size_t got = ReadSome(file.get(), bytes.data() + filled, bytes.size() - filled);
-    if (got == 0) {
-      // It shrank since the size was taken.
-      bytes.resize(filled);
-      return bytes;
-    }
+    if (got == 0) break;
     filled += got;
   }
-  // It may also have grown; whatever is there now belongs to it too.
-  std::array<char, kGrowthProbe> more;
-  for (std::size_t got; (got = ReadSome(file.get(), more.data(), more.size())) != 0;) {
-    bytes.append(more.data(), got);
+  bytes.resize(filled);
+  return std::make_unique<ReadContent>(std::move(file), std::move(bytes));
+}
+
+}  // namespace
+
+std::unique_ptr<FileContent> Win32Os::ReadFile(const std::string& path) {
+  FileHandle file = OpenForReading(path);
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.get(), &size)) ThrowLastError();
+  if (static_cast<unsigned long long>(size.QuadPart) > std::numeric_limits<SIZE_T>::max()) {
+    throw OsError(ERROR_NOT_ENOUGH_MEMORY);
   }
-  return bytes;
+  // An empty file cannot be mapped; it has no bytes to give anyway.
+  if (size.QuadPart == 0) return std::make_unique<MappedContent>(std::move(file));
+  // Mapped copy-on-write, so the pages come straight from the system's file cache and only those
+  // changed in place are copied. Some files cannot be mapped; they are read into memory instead.
+  FileHandle mapping(CreateFileMappingW(file.get(), nullptr, PAGE_WRITECOPY, 0, 0, nullptr));
+  if (!mapping) return ReadIntoMemory(std::move(file), static_cast<std::size_t>(size.QuadPart));
+  void* view = MapViewOfFile(mapping.get(), FILE_MAP_COPY, 0, 0, 0);
+  if (view == nullptr) {
+    return ReadIntoMemory(std::move(file), static_cast<std::size_t>(size.QuadPart));
+  }
+  return std::make_unique<MappedContent>(std::move(file), std::move(mapping), view,
+                                         static_cast<std::size_t>(size.QuadPart));
 }
 
 void Win32Os::ReadThrough(const std::string& path) {

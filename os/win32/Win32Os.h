@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,7 @@ class Win32Os final : public Os {
  public:
   Win32Os() = default;
 
-  std::string ReadFile(const std::string& path) override;
+  std::unique_ptr<FileContent> ReadFile(const std::string& path) override;
   void ReadThrough(const std::string& path) override;
   void ReplaceFile(const std::string& path, std::string_view bytes) override;
   std::string FullPath(const std::string& path) override;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/Error.h"
 #include "json/FileReading.h"
@@ -57,6 +58,55 @@ TEST(LoadJSONFile, RefusesBytesThatAreNotUtf8) {
         std::string("\xEF\xBB\xBF[\"\xED\xA0\x80\"]")}) {
     os.files[kPath] = text;
     EXPECT_EQ(ErrorOf([&] { (void)LoadJSONFile(os, kPath); }), kNoMapping);
+  }
+}
+
+// Large files are checked many bytes at a time, so a sequence is placed at every offset around the
+// edges of those steps, at the very end, and in a file too short for one step, once in well-formed
+// JSON and once with the JSON broken after it: the UTF-8 verdict must be the same everywhere.
+TEST(LoadJSONFile, JudgesUtf8AtEveryPlaceOfALargeFileBeforeTheJson) {
+  struct Sequence {
+    const char* label;
+    std::string bytes;
+    bool valid;
+  };
+  const std::vector<Sequence> sequences = {
+      {"two bytes", "\xC3\xA9", true},
+      {"three bytes", "\xE2\x82\xAC", true},
+      {"four bytes", "\xF0\x9F\x98\x80", true},
+      {"lone continuation byte", "\x80", false},
+      {"cut-short three bytes", "\xE2\x82", false},
+      {"surrogate", "\xED\xA0\x80", false},
+      {"overlong", "\xC0\x80", false},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+  };
+  FakeOs os;
+  for (const Sequence& sequence : sequences) {
+    SCOPED_TRACE(sequence.label);
+    for (const std::size_t total : {std::size_t{40}, std::size_t{300}}) {
+      for (std::size_t at = 2; at + sequence.bytes.size() + 2 <= total; ++at) {
+        // ["aaa<sequence>aaa"] of total bytes, the sequence starting at byte at.
+        std::string text = "[\"" + std::string(at - 2, 'a') + sequence.bytes;
+        text += std::string(total - 2 - text.size(), 'a') + "\"]";
+        ASSERT_EQ(text.size(), total);
+        for (const bool broken : {false, true}) {
+          os.files[kPath] = broken ? text.substr(0, text.size() - 1) : text;
+          if (sequence.valid) {
+            EXPECT_EQ(LoadJSONFile(os, kPath).Root().IsNone(), broken) << total << " " << at;
+          } else {
+            EXPECT_EQ(ErrorOf([&] { (void)LoadJSONFile(os, kPath); }), kNoMapping)
+                << total << " " << at << (broken ? " broken" : "");
+          }
+        }
+      }
+      // As the file's last bytes, where a cut-short sequence has nothing after it.
+      os.files[kPath] = "[\"" + std::string(total - 4, 'a') + "\"]" + sequence.bytes;
+      if (sequence.valid) {
+        EXPECT_TRUE(LoadJSONFile(os, kPath).Root().IsNone()) << total;
+      } else {
+        EXPECT_EQ(ErrorOf([&] { (void)LoadJSONFile(os, kPath); }), kNoMapping) << total;
+      }
+    }
   }
 }
 

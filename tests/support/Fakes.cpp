@@ -1,17 +1,37 @@
 #include "support/Fakes.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "core/Error.h"
 
 namespace orbelin::fakes {
+namespace {
 
-std::string FakeOs::ReadFile(const std::string& path) {
+// The bytes in a heap block of exactly their size, like a mapped file that ends at a page's end:
+// under AddressSanitizer a read past the last byte is caught.
+class ExactContent final : public FileContent {
+ public:
+  explicit ExactContent(std::string_view bytes)
+      : bytes_(std::make_unique_for_overwrite<char[]>(bytes.size())) {
+    std::copy(bytes.begin(), bytes.end(), bytes_.get());
+    SetBytes(bytes_.get(), bytes.size());
+  }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileContent> FakeOs::ReadFile(const std::string& path) {
   ++reads;
   if (const auto failure = failures.find(path); failure != failures.end()) {
     throw OsError(failure->second);
   }
   const auto file = files.find(path);
   if (file == files.end()) throw OsError(2);
-  return file->second;
+  return std::make_unique<ExactContent>(file->second);
 }
 
 void FakeOs::ReadThrough(const std::string& path) { (void)ReadFile(path); }

@@ -24,7 +24,7 @@ class FakeOs : public Os {
   bool stallWrites = false;  // ReplaceFile throws WriteStalled
   int reads = 0;             // ReadFile and ReadThrough calls
 
-  std::string ReadFile(const std::string& path) override;
+  std::unique_ptr<FileContent> ReadFile(const std::string& path) override;
   void ReadThrough(const std::string& path) override;
   void ReplaceFile(const std::string& path, std::string_view bytes) override;
   std::string FullPath(const std::string& path) override;

@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -189,6 +190,9 @@ TEST(Win32OsRead, GivesEveryByteOfTheFile) {
       {"binary bytes", "bytes.bin", std::string("\0\xFF\r\n\x1A\n\0", 7)},
       {"non-ASCII names", "Prëfs 目录\\Zoë 😀 日本.json", "{}"},
       {"larger than any one read", "big.bin", Pattern(3 * 1024 * 1024 + 17)},
+      // Nothing follows the last byte of these in memory: the view ends with its page.
+      {"exactly one page", "page.bin", Pattern(4096)},
+      {"exactly sixteen pages", "pages.bin", Pattern(16 * 4096)},
   };
   ScratchFolder folder;
   Win32Os os;
@@ -197,8 +201,34 @@ TEST(Win32OsRead, GivesEveryByteOfTheFile) {
     SCOPED_TRACE(c.label);
     const std::string path = folder / c.name;
     WriteRaw(path, c.bytes);
-    EXPECT_EQ(os.ReadFile(path), c.bytes);
+    EXPECT_EQ(os.ReadFile(path)->view(), c.bytes);
     EXPECT_NO_THROW(os.ReadThrough(path));
+  }
+}
+
+TEST(Win32OsRead, TheFileStaysReadOnlyWhileItsContentLivesAndChangesStayInMemory) {
+  ScratchFolder folder;
+  Win32Os os;
+  for (const std::size_t size : {std::size_t{0}, std::size_t{5}, std::size_t{2 * 4096}}) {
+    SCOPED_TRACE(size);
+    const std::string path = folder / "Preferences";
+    const std::string bytes = Pattern(size);
+    WriteRaw(path, bytes);
+    {
+      const std::unique_ptr<FileContent> content = os.ReadFile(path);
+      // Others may read along, but nobody may write, not even one who lets us read and write.
+      EXPECT_TRUE(Hold(path, GENERIC_READ, FILE_SHARE_READ));
+      const FileHandle writer(CreateFileW(ToWide(path).c_str(), GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      EXPECT_FALSE(writer);
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+      std::fill(content->data(), content->data() + content->size(), 'x');
+      EXPECT_EQ(content->view(), std::string(size, 'x'));
+    }
+    EXPECT_EQ(os.ReadFile(path)->view(), bytes);
+    // Only possible when no handle of ours is still open.
+    EXPECT_TRUE(Hold(path, GENERIC_READ | GENERIC_WRITE, 0));
   }
 }
 
@@ -213,7 +243,7 @@ TEST(Win32OsRead, NonAsciiNamesReachTheFileSystemAsUtf16) {
   ASSERT_TRUE(::WriteFile(file.get(), "{}", 2, &written, nullptr));
   file.reset();
 
-  EXPECT_EQ(os.ReadFile(folder / "Zoë 😀 日本.json"), "{}");
+  EXPECT_EQ(os.ReadFile(folder / "Zoë 😀 日本.json")->view(), "{}");
 }
 
 TEST(Win32OsRead, OthersMayReadAlongAndTheFileIsClosedAfterwards) {
@@ -223,7 +253,7 @@ TEST(Win32OsRead, OthersMayReadAlongAndTheFileIsClosedAfterwards) {
   WriteRaw(path, "{}");
   {
     const FileHandle reader = Hold(path, GENERIC_READ, FILE_SHARE_READ);
-    EXPECT_EQ(os.ReadFile(path), "{}");
+    EXPECT_EQ(os.ReadFile(path)->view(), "{}");
     EXPECT_NO_THROW(os.ReadThrough(path));
   }
   // Only possible when no handle of ours is still open.
