@@ -32,18 +32,22 @@ struct JSONDocumentData {
   // needs more: a string, number or literal needs its text's place and length, an object or array
   // its count and where its subtree ends.
   struct Node {
-    // Strings: the offset of the decoded text. Numbers and literals: the offset of the text.
-    // Objects and arrays: the index just past the subtree, so that walking siblings skips it.
+    // Strings: the offset of the text. Numbers and literals: the offset of the text. Objects and
+    // arrays: the index just past the subtree, so that walking siblings skips it.
     std::uint32_t ref;
     // The kind in the low three bits; above them the text's length in bytes, or for objects and
     // arrays the number of members or elements.
     std::uint32_t info;
 
     static constexpr std::uint32_t kKindBits = 3;
+    static constexpr std::uint32_t kKindMask = (1u << kKindBits) - 1;
     static constexpr std::uint32_t kMaxSize = (std::uint32_t{1} << (32 - kKindBits)) - 1;
+    // A string whose escapes are not decoded yet; its length is that of the text as written.
+    static constexpr std::uint32_t kEscaped = kKindMask;
 
     [[nodiscard]] JSONKind Kind() const noexcept {
-      return static_cast<JSONKind>(info & ((1u << kKindBits) - 1));
+      const std::uint32_t kind = info & kKindMask;
+      return kind == kEscaped ? JSONKind::String : static_cast<JSONKind>(kind);
     }
     [[nodiscard]] std::uint32_t Size() const noexcept { return info >> kKindBits; }
     [[nodiscard]] bool IsContainer() const noexcept {
@@ -51,7 +55,7 @@ struct JSONDocumentData {
     }
   };
   static_assert(sizeof(Node) == 8);
-  static_assert(static_cast<unsigned>(JSONKind::Null) < (1u << Node::kKindBits));
+  static_assert(static_cast<unsigned>(JSONKind::Null) < Node::kEscaped);
 
   // The index just past the value at index, and its subtree.
   [[nodiscard]] std::uint32_t Next(std::uint32_t index) const noexcept {
@@ -59,8 +63,13 @@ struct JSONDocumentData {
     return node.IsContainer() ? node.ref : index + 1;
   }
 
+  // The text of the string or number at index. A string's escapes are decoded the first time its
+  // text is asked for, in place: most strings of a large file are never read, and decoding them
+  // all would write to (and so copy) nearly every page of the file's bytes.
+  [[nodiscard]] std::string_view TextAt(std::uint32_t index) const noexcept;
+
   std::unique_ptr<FileContent> content;
-  const char* bytes = nullptr;  // content's bytes
+  char* bytes = nullptr;  // content's bytes
   // As many as the text can at most need, allocated once and never grown: memory that is never
   // written to is never really taken, so the bound costs nothing beyond the nodes used.
   std::unique_ptr<Node[]> nodes;
@@ -263,6 +272,69 @@ inline bool ReadHex4(const unsigned char* p, std::uint32_t& value) noexcept {
   return true;
 }
 
+// Decodes the escapes of a string's text, which the reader has checked, in place: the decoded form
+// is never longer than the escaped one, so it is written behind the read position. Gives the
+// decoded length.
+std::size_t DecodeEscapes(unsigned char* const text, std::size_t length) noexcept {
+  const unsigned char* p = text;
+  const unsigned char* const end = text + length;
+  unsigned char* out = text;
+  while (p != end) {
+    const std::size_t clean = CleanRun(p, end);
+    if (clean != 0) {
+      std::memmove(out, p, clean);  // the two may overlap: out trails p
+      out += clean;
+      p += clean;
+      continue;
+    }
+    // Only a backslash can stop the run here: the reader let no quote or control character in.
+    const unsigned char escape = p[1];
+    p += 2;
+    switch (escape) {
+      case 'b':
+        *out++ = '\b';
+        break;
+      case 'f':
+        *out++ = '\f';
+        break;
+      case 'n':
+        *out++ = '\n';
+        break;
+      case 'r':
+        *out++ = '\r';
+        break;
+      case 't':
+        *out++ = '\t';
+        break;
+      case 'u': {
+        std::uint32_t cp = 0;
+        (void)ReadHex4(p, cp);
+        p += 4;
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+          // A high surrogate takes the low one right after it; without one it stands alone and
+          // whatever follows is read as usual.
+          std::uint32_t low = 0;
+          if (end - p >= 6 && p[0] == '\\' && p[1] == 'u' && ReadHex4(p + 2, low) &&
+              low >= 0xDC00 && low <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            p += 6;
+          } else {
+            cp = 0xFFFD;
+          }
+        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+          cp = 0xFFFD;
+        }
+        out = EncodeUtf8(out, static_cast<char32_t>(cp));
+        break;
+      }
+      default:  // '"', '\\' and '/' stand for themselves
+        *out++ = escape;
+        break;
+    }
+  }
+  return static_cast<std::size_t>(out - text);
+}
+
 class Reader {
  public:
   Reader(JSONDocumentData& data, unsigned char* base, std::size_t size, std::size_t start) noexcept
@@ -416,9 +488,8 @@ class Reader {
     return PushText(JSONKind::Number, text, static_cast<std::size_t>(p_ - text));
   }
 
-  // A string from its opening quote. Text without escapes stays where it is; the first escape
-  // switches to decoding in place, which writes behind the read position because no decoded form
-  // is longer than its escape.
+  // A string from its opening quote. Its text stays where it is; escapes are only checked here
+  // and decoded when the text is read (TextAt).
   bool ReadString() {
     ++p_;
     unsigned char* const text = p_;
@@ -428,20 +499,8 @@ class Reader {
       ++p_;
       return PushText(JSONKind::String, text, static_cast<std::size_t>(p_ - 1 - text));
     }
-    if (*p_ != '\\') return false;  // a raw control character
-
-    unsigned char* out = p_;
     for (;;) {
-      const std::size_t clean = CleanRun(p_, end_);
-      if (clean != 0) {
-        std::memmove(out, p_, clean);  // the two may overlap: out trails p_
-        out += clean;
-        p_ += clean;
-      }
-      if (p_ == end_) return false;
-      const unsigned char c = *p_;
-      if (c == '"') break;
-      if (c != '\\') return false;  // a raw control character
+      if (*p_ != '\\') return false;  // a raw control character
       if (end_ - p_ < 2) return false;
       const unsigned char escape = p_[1];
       p_ += 2;
@@ -449,50 +508,31 @@ class Reader {
         case '"':
         case '\\':
         case '/':
-          *out++ = escape;
-          break;
         case 'b':
-          *out++ = '\b';
-          break;
         case 'f':
-          *out++ = '\f';
-          break;
         case 'n':
-          *out++ = '\n';
-          break;
         case 'r':
-          *out++ = '\r';
-          break;
         case 't':
-          *out++ = '\t';
           break;
         case 'u': {
           std::uint32_t cp = 0;
           if (end_ - p_ < 4 || !ReadHex4(p_, cp)) return false;
           p_ += 4;
-          if (cp >= 0xD800 && cp <= 0xDBFF) {
-            // A high surrogate takes the low one right after it; without one it stands alone and
-            // whatever follows is read as usual.
-            std::uint32_t low = 0;
-            if (end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u' && ReadHex4(p_ + 2, low) &&
-                low >= 0xDC00 && low <= 0xDFFF) {
-              cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-              p_ += 6;
-            } else {
-              cp = 0xFFFD;
-            }
-          } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
-          }
-          out = EncodeUtf8(out, static_cast<char32_t>(cp));
           break;
         }
         default:
           return false;
       }
+      p_ += CleanRun(p_, end_);
+      if (p_ == end_) return false;
+      if (*p_ == '"') break;
     }
     ++p_;
-    return PushText(JSONKind::String, text, static_cast<std::size_t>(out - text));
+    const auto length = static_cast<std::size_t>(p_ - 1 - text);
+    if (length > Node::kMaxSize) return false;
+    nodes_[count_++] = Node{static_cast<std::uint32_t>(text - base_),
+                            static_cast<std::uint32_t>(length << Node::kKindBits) | Node::kEscaped};
+    return true;
   }
 
   unsigned char* const base_;
@@ -541,11 +581,21 @@ JSONKind JSONValue::Kind() const noexcept {
   return doc_ ? doc_->nodes[index_].Kind() : JSONKind::Null;
 }
 
+std::string_view JSONDocumentData::TextAt(std::uint32_t index) const noexcept {
+  Node& node = nodes[index];
+  if ((node.info & Node::kKindMask) == Node::kEscaped) {
+    const std::size_t length =
+        DecodeEscapes(reinterpret_cast<unsigned char*>(bytes + node.ref), node.Size());
+    node.info = static_cast<std::uint32_t>(length << Node::kKindBits) |
+                static_cast<std::uint32_t>(JSONKind::String);
+  }
+  return {bytes + node.ref, node.Size()};
+}
+
 std::string_view JSONValue::Text() const noexcept {
   if (!doc_) return {};
-  const Node& node = doc_->nodes[index_];
-  if (node.IsContainer()) return {};
-  return {doc_->bytes + node.ref, node.Size()};
+  if (doc_->nodes[index_].IsContainer()) return {};
+  return doc_->TextAt(index_);
 }
 
 std::size_t JSONValue::Count() const noexcept {
@@ -569,10 +619,7 @@ JSONValue::MemberIterator JSONValue::MemberRange::end() const noexcept { return 
 JSONValue::ElementIterator JSONValue::ElementRange::begin() const noexcept { return {doc, first}; }
 JSONValue::ElementIterator JSONValue::ElementRange::end() const noexcept { return {doc, last}; }
 
-std::string_view JSONValue::Member::Name() const noexcept {
-  const Node& node = doc_->nodes[key_];
-  return {doc_->bytes + node.ref, node.Size()};
-}
+std::string_view JSONValue::Member::Name() const noexcept { return doc_->TextAt(key_); }
 
 JSONValue JSONValue::Member::Value() const noexcept { return {doc_, key_ + 1}; }
 

@@ -1,53 +1,163 @@
-// Reading speed of the JSON reader on a large generated document shaped like a browser's settings
-// file: nested objects, long arrays of feed records, strings with and without escapes, numbers.
+// What the export costs on large settings files, beside the floor of reading the file at all and
+// two well-known JSON readers doing the same job: read the file, check all of its UTF-8, walk to
+// the feed list and build the same OPML bytes.
+//
+//   bench_json [--data DIR] [Google Benchmark options]   the rows, then a table of medians and
+//                                                        ratios and the peak memory of one export
+//   bench_json --generate DIR                            only writes the inputs
+//   bench_json --time-job simdjson|export FILE RUNS      the median milliseconds of one job
+//   bench_json --export-once FILE                        one export; prints its peak memory
+//
+// The inputs are generated with a fixed seed into DIR (by default "bench-data" beside the
+// program, in the build folder) and kept there: one folder per size, each holding a
+// "Preferences" file, and a "Local State" that lists them as profiles.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+#include <simdjson.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstddef>
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
 #include <random>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
-#include "json/JSONValue.h"
+#include "app/Handlers.h"
+#include "core/Error.h"
+#include "export/Opml.h"
+#include "json/FileReading.h"
+
+extern char** environ;
 
 namespace {
 
-constexpr std::size_t kTargetBytes = 64u << 20;
+namespace fs = std::filesystem;
+using orbelin::FeedEntry;
 
-// Indentation and line breaks when pretty; none otherwise (the browser writes its files compact).
+// --- The inputs ------------------------------------------------------------------------------
+
+struct Input {
+  std::string label;  // also the profile's folder and display name
+  std::size_t bytes;  // about this size
+  std::size_t feeds;
+};
+
+const std::vector<Input>& Inputs() {
+  static const std::vector<Input> inputs = {
+      {"one-feed", 0, 1},
+      {"10MB", 10'000'000, 5000},
+      {"100MB", 100'000'000, 5000},
+  };
+  return inputs;
+}
+
+// Writes compact JSON, the way a browser writes its settings: no blanks at all.
 class Writer {
  public:
-  explicit Writer(bool pretty) : pretty_(pretty) {}
+  explicit Writer(std::uint64_t seed) : random_(seed) {}
+
+  std::uint64_t Pick(std::uint64_t n) { return random_() % n; }
 
   void Open(char bracket) {
     Next();
     out_ += bracket;
-    ++depth_;
     first_ = true;
   }
   void Close(char bracket) {
-    --depth_;
-    if (!first_) Break();
     out_ += bracket;
     first_ = false;
   }
-  void Name(const std::string& name) {
+  void Name(std::string_view name) {
     Next();
     out_ += '"';
     out_ += name;
-    out_ += pretty_ ? "\": " : "\":";
+    out_ += "\":";
     named_ = true;
   }
-  void Raw(const std::string& value) {
+  void Raw(std::string_view value) {
     Next();
     out_ += value;
   }
-  void String(const std::string& value) { Raw('"' + value + '"'); }
+  void String(std::string_view value) {
+    Next();
+    out_ += '"';
+    out_ += value;
+    out_ += '"';
+  }
 
-  std::string& Text() { return out_; }
+  // A number in one of JSON's forms, chosen at random.
+  void Number() {
+    switch (Pick(8)) {
+      case 0:
+        Raw(std::to_string(Pick(100000)));
+        break;
+      case 1:
+        Raw("-" + std::to_string(1 + Pick(5000)));
+        break;
+      case 2:
+        Raw(std::to_string(Pick(1000)) + "." + std::to_string(Pick(1000000)));
+        break;
+      case 3:
+        Raw("-0." + std::to_string(Pick(1000)) + "e-" + std::to_string(Pick(300)));
+        break;
+      case 4:
+        Raw(std::to_string(1 + Pick(9)) + "E+" + std::to_string(Pick(30)));
+        break;
+      case 5:
+        Raw(std::to_string(1 + Pick(9)) + "." + std::to_string(Pick(100)) + "e" +
+            std::to_string(Pick(20)));
+        break;
+      case 6:
+        Raw(Pick(2) != 0 ? "0" : "-0");
+        break;
+      default:
+        Raw("13" + std::to_string(100000000000 + Pick(900000000000)));  // a time stamp
+        break;
+    }
+  }
+
+  // Text as settings hold it: plain, raw non-ASCII, escapes of every kind.
+  std::string Text(std::size_t words) {
+    static const std::array<std::string_view, 12> kWords = {
+        "settings", "Zoë",  "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "caf\\u00e9",
+        "line\\nbreak",  "tab\\t", "quote\\\"d", "path\\\\to",
+        "\\ud83d\\ude00", "\xF0\x9F\x98\x80",  "a/b",   "Stra\xC3\x9F" "e"};
+    std::string text;
+    for (std::size_t i = 0; i < words; ++i) {
+      if (i != 0) text += ' ';
+      text += kWords[Pick(kWords.size())];
+    }
+    return text;
+  }
+
+  std::string Id() {
+    std::string id;
+    for (int i = 0; i < 32; ++i) id += static_cast<char>('a' + Pick(16));
+    return id;
+  }
+
+  std::string& Out() { return out_; }
 
  private:
-  // Starts a value or a name: a comma unless it comes first in its container, and a line break.
   void Next() {
     if (named_) {
       named_ = false;
@@ -55,124 +165,649 @@ class Writer {
     }
     if (!first_) out_ += ',';
     first_ = false;
-    Break();
-  }
-  void Break() {
-    if (pretty_ && depth_ > 0) {
-      out_ += '\n';
-      out_.append(static_cast<std::size_t>(depth_) * 3, ' ');
-    }
   }
 
+  std::mt19937_64 random_;
   std::string out_;
-  bool pretty_;
   bool first_ = true;
   bool named_ = false;
-  int depth_ = 0;
 };
 
-std::string MakeSettings(bool pretty) {
-  std::mt19937_64 random(42);
-  const auto pick = [&random](std::uint64_t n) { return random() % n; };
-  Writer w(pretty);
+// A settings object nested depth levels deep, with a decoy title and address on the way.
+void Nested(Writer& w, int depth) {
   w.Open('{');
-  w.Name("browser");
-  w.Open('{');
-  w.Name("window_placement");
-  w.Open('{');
-  for (const char* side : {"bottom", "left", "right", "top"}) {
-    w.Name(side);
-    w.Raw(std::to_string(pick(2000)));
+  w.Name("title");
+  w.String("not a feed " + w.Text(2));
+  w.Name("url");
+  w.String("https://decoy.example/" + std::to_string(w.Pick(1000)));
+  w.Name("value");
+  w.Number();
+  if (depth > 0) {
+    w.Name("child");
+    Nested(w, depth - 1);
   }
-  w.Name("maximized");
-  w.Raw("false");
   w.Close('}');
-  w.Close('}');
+}
 
+// One extension's settings: long strings, lists, numbers and a deep settings tree.
+void Extension(Writer& w) {
+  w.Name(w.Id());
+  w.Open('{');
+  w.Name("active_permissions");
+  w.Open('{');
+  w.Name("api");
+  w.Open('[');
+  for (std::uint64_t i = 1 + w.Pick(8); i > 0; --i) w.String(w.Text(1));
+  w.Close(']');
+  w.Name("explicit_host");
+  w.Open('[');
+  for (std::uint64_t i = 1 + w.Pick(4); i > 0; --i) {
+    w.String("https://*.example" + std::to_string(w.Pick(100)) + ".com/*");
+  }
+  w.Close(']');
+  w.Close('}');
+  w.Name("creation_flags");
+  w.Number();
+  w.Name("from_webstore");
+  w.Raw(w.Pick(2) != 0 ? "true" : "false");
+  w.Name("install_time");
+  w.String(std::to_string(13300000000000000 + w.Pick(100000000000000)));
+  w.Name("manifest");
+  w.Open('{');
+  w.Name("description");
+  w.String(w.Text(40 + w.Pick(120)));
+  w.Name("key");
+  std::string key;
+  for (std::uint64_t i = 300 + w.Pick(400); i > 0; --i) {
+    key += "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[w.Pick(64)];
+  }
+  w.String(key);
+  w.Name("name");
+  w.String(w.Text(3));
+  w.Name("permissions");
+  w.Open('[');
+  for (std::uint64_t i = w.Pick(6); i > 0; --i) w.String(w.Text(1));
+  w.Close(']');
+  w.Name("version");
+  w.String(std::to_string(w.Pick(30)) + "." + std::to_string(w.Pick(100)));
+  w.Close('}');
+  w.Name("path");
+  w.String("C:\\\\Users\\\\alice\\\\AppData\\\\Local\\\\Vivaldi\\\\User Data\\\\Default\\\\Extensions\\\\" +
+           w.Id());
+  w.Name("preferences");
+  Nested(w, static_cast<int>(4 + w.Pick(16)));
+  w.Name("state");
+  w.Number();
+  w.Name("was_installed_by_default");
+  w.Raw("null");
+  w.Close('}');
+}
+
+// Extensions until the text reaches limit bytes.
+void Filler(Writer& w, std::string_view name, std::size_t limit) {
+  w.Name(name);
+  w.Open('{');
+  w.Name("settings");
+  w.Open('{');
+  while (w.Out().size() < limit) Extension(w);
+  w.Close('}');
+  w.Close('}');
+}
+
+void Feeds(Writer& w, std::size_t count) {
   w.Name("vivaldi");
   w.Open('{');
   w.Name("rss");
   w.Open('{');
   w.Name("settings");
   w.Open('[');
-  for (std::uint64_t i = 0; w.Text().size() < kTargetBytes; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     w.Open('{');
     w.Name("title");
     switch (i % 4) {
       case 0:
-        w.String("Daily news feed number " + std::to_string(i));
+        w.String("News " + std::to_string(i) + " & more <today>");
         break;
       case 1:
-        w.String("Caf\\u00e9 \\\"Le Monde\\\" \\u2014 r\\u00e9sum\\u00e9 " + std::to_string(i));
+        w.String("Caf\\u00e9 \\\"Le Monde\\\" \\u2014 " + std::to_string(i));
         break;
       case 2:
-        w.String("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x8B\xE3\x83\xA5 " +
-                 std::to_string(i));
+        w.String("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E " + std::to_string(i));
         break;
       default:
-        w.String("Emoji \\ud83d\\ude00 and a path C:\\\\Users\\\\feeds\\\\" + std::to_string(i));
+        w.String(w.Text(4));
         break;
     }
     w.Name("url");
-    w.String("https://feeds" + std::to_string(pick(1000)) + ".example.com/rss/" +
+    w.String("https://feeds" + std::to_string(w.Pick(1000)) + ".example.com/rss/" +
              std::to_string(i) + ".xml?format=atom&lang=en");
-    w.Name("update_interval_minutes");
-    w.Raw(std::to_string(15 * (1 + pick(96))));
-    w.Name("last_update");
-    w.Raw(std::to_string(1600000000000 + pick(100000000000)) + ".5e-3");
-    w.Name("weight");
-    w.Raw("-0." + std::to_string(pick(1000000)));
-    w.Name("enabled");
-    w.Raw(pick(2) ? "true" : "false");
+    w.Name("update_interval");
+    w.Number();
     w.Name("folder");
     w.Raw("null");
-    w.Name("tags");
-    w.Open('[');
-    for (std::uint64_t t = pick(4); t > 0; --t) w.String("tag" + std::to_string(pick(50)));
-    w.Close(']');
-    w.Name("state");
-    w.Open('{');
-    w.Name("unread");
-    w.Raw(std::to_string(pick(500)));
-    w.Name("etag");
-    w.String("W/\\\"" + std::to_string(random()) + "\\\"");
-    w.Close('}');
+    w.Name("last_fetch");
+    w.Number();
     w.Close('}');
   }
   w.Close(']');
+  w.Name("enabled");
+  w.Raw("true");
   w.Close('}');
   w.Close('}');
-  w.Close('}');
-  w.Text() += '\n';
-  return std::move(w.Text());
 }
 
-const std::string& Settings(bool pretty) {
-  static const std::string compact = MakeSettings(false);
-  static const std::string indented = MakeSettings(true);
-  return pretty ? indented : compact;
+std::string MakePreferences(const Input& input) {
+  Writer w(20261215);
+  w.Open('{');
+  w.Name("bookmark_bar");
+  w.Open('{');
+  w.Name("show_on_all_tabs");
+  w.Raw("false");
+  w.Close('}');
+  Filler(w, "extensions", input.bytes / 2);
+  Feeds(w, input.feeds);
+  Filler(w, "sync_extensions", input.bytes);
+  w.Close('}');
+  return std::move(w.Out());
 }
 
-void BM_ParseSettings(benchmark::State& state) {
-  const std::string& text = Settings(state.range(0) != 0);
-  if (orbelin::JSONDocument::Parse(text).Root().IsNone()) {
-    state.SkipWithError("the generated document does not parse");
-    return;
-  }
-  for (auto _ : state) {
-    // The reader takes its bytes by value; copying them is the caller's cost, not the reader's.
-    state.PauseTiming();
-    std::string bytes = text;
-    state.ResumeTiming();
-    const orbelin::JSONDocument document = orbelin::JSONDocument::Parse(std::move(bytes));
-    benchmark::DoNotOptimize(document.Root().Count());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(text.size()));
-  state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+void WriteFile(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
 }
-BENCHMARK(BM_ParseSettings)->ArgName("pretty")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Writes the inputs that are missing; an input once written is kept (the seed is fixed).
+void Generate(const fs::path& dir) {
+  fs::create_directories(dir);
+  std::string state = R"({"profile":{"info_cache":{)";
+  bool first = true;
+  for (const Input& input : Inputs()) {
+    const fs::path file = dir / input.label / "Preferences";
+    if (!fs::exists(file)) {
+      fs::create_directories(file.parent_path());
+      WriteFile(file, MakePreferences(input));
+    }
+    state += std::string(first ? "" : ",") + "\"" + input.label + R"(":{"name":")" +
+             input.label + "\"}";
+    first = false;
+  }
+  state += "}}}";
+  WriteFile(dir / "Local State", state);
+}
+
+// --- The system as the export sees it, on this machine -----------------------------------------
+
+// The program's paths use backslashes; here they are this system's.
+std::string Native(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+class Fd {
+ public:
+  explicit Fd(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ < 0) throw orbelin::OsError(errno == ENOENT ? 2 : 5);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { close(fd_); }
+  [[nodiscard]] int get() const { return fd_; }
+  [[nodiscard]] std::size_t Size() const {
+    struct stat info {};
+    fstat(fd_, &info);
+    return static_cast<std::size_t>(info.st_size);
+  }
+
+ private:
+  int fd_;
+};
+
+// Mapped copy-on-write and kept open, as the Win32 layer does it.
+class MappedContent final : public orbelin::FileContent {
+ public:
+  explicit MappedContent(const std::string& path) : fd_(path), size_(fd_.Size()) {
+    if (size_ == 0) return;
+    view_ = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd_.get(), 0);
+    if (view_ == MAP_FAILED) throw orbelin::OsError(8);
+    SetBytes(static_cast<char*>(view_), size_);
+  }
+  MappedContent(const MappedContent&) = delete;
+  MappedContent& operator=(const MappedContent&) = delete;
+  ~MappedContent() override {
+    if (size_ != 0) munmap(view_, size_);
+  }
+
+ private:
+  Fd fd_;
+  std::size_t size_;
+  void* view_ = nullptr;
+};
+
+constexpr std::size_t kPiece = 64 * 1024;
+
+class BenchOs final : public orbelin::Os {
+ public:
+  std::string written;  // the finished file's bytes
+
+  std::unique_ptr<orbelin::FileContent> ReadFile(const std::string& path) override {
+    return std::make_unique<MappedContent>(Native(path));
+  }
+  void ReadThrough(const std::string& path) override {
+    const Fd fd(Native(path));
+    std::vector<char> piece(kPiece);
+    while (read(fd.get(), piece.data(), piece.size()) > 0) {
+    }
+  }
+  void ReplaceFile(const std::string&, std::string_view bytes) override { written = bytes; }
+  std::string FullPath(const std::string& path) override { return path; }
+  std::string SystemErrorText(std::uint32_t code) override {
+    return "Error " + std::to_string(code);
+  }
+  std::string GetCurrentUserName() override { return "alice"; }
+};
+
+class SilentView final : public orbelin::View {
+ public:
+  explicit SilentView(std::string profile) : profile_(std::move(profile)) {}
+  std::vector<std::string> shown;
+  void ShowMessage(const std::string& text) override { shown.push_back(text); }
+  void ShowFailure(const std::string& text) override { shown.push_back("failure: " + text); }
+  void AddProfile(const std::string&) override {}
+  [[nodiscard]] std::string TokenText() const override { return "0123456789ABCDEF"; }
+  [[nodiscard]] std::string ProfileText() const override { return profile_; }
+
+ private:
+  std::string profile_;
+};
+
+// The click on "Save the Feeds": the probe, the load, the walk, the finished bytes.
+std::string OrbelinJob(const fs::path& dir, const std::string& label) {
+  orbelin::AppState state;
+  state.UserDataDir = dir.string() + "\\";
+  state.ProfileDirs.Add(label, label);
+  BenchOs os;
+  SilentView view(label);
+  orbelin::btnSaveClick(state, os, view);
+  if (view.shown != std::vector<std::string>{"Opml file is saved!"}) {
+    throw std::runtime_error("the export did not finish: " +
+                             (view.shown.empty() ? std::string("no message") : view.shown[0]));
+  }
+  return std::move(os.written);
+}
+
+// --- The baselines ----------------------------------------------------------------------------
+
+std::string ReadWhole(const std::string& path) {
+  const Fd fd(path);
+  std::string bytes(fd.Size(), '\0');
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = read(fd.get(), bytes.data() + filled, bytes.size() - filled);
+    if (got <= 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+std::string SimdjsonJob(const std::string& path) {
+  static simdjson::ondemand::parser parser;  // reused, as its documentation advises
+  const simdjson::padded_string json = simdjson::padded_string::load(path);
+  // Its first stage indexes the whole text and checks all of its UTF-8.
+  simdjson::ondemand::document doc = parser.iterate(json);
+  std::vector<FeedEntry> feeds;
+  simdjson::ondemand::array settings = doc["vivaldi"]["rss"]["settings"].get_array();
+  for (simdjson::ondemand::value element : settings) {
+    FeedEntry& feed = feeds.emplace_back();
+    for (simdjson::ondemand::field field : element.get_object()) {
+      const std::string_view key = field.unescaped_key();
+      std::string* into = key == "title" ? &feed.title : key == "url" ? &feed.url : nullptr;
+      if (into == nullptr) continue;
+      simdjson::ondemand::value value = field.value();
+      switch (value.type()) {
+        case simdjson::ondemand::json_type::string:
+          *into = std::string_view(value.get_string());
+          break;
+        case simdjson::ondemand::json_type::object:
+        case simdjson::ondemand::json_type::array:
+          into->clear();
+          break;
+        default:
+          *into = value.raw_json_token();
+          break;
+      }
+    }
+  }
+  return orbelin::BuildOpml(feeds);
+}
+
+// The SAX reader with UTF-8 checking; numbers are kept as written.
+class FeedHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, FeedHandler> {
+ public:
+  std::vector<FeedEntry> feeds;
+
+  bool StartObject() {
+    Push(Role(true));
+    if (InFeed(1)) SetText({});
+    return true;
+  }
+  bool EndObject(rapidjson::SizeType) { return Pop(); }
+  bool StartArray() {
+    Push(Role(false));
+    if (InFeed(1)) SetText({});
+    return true;
+  }
+  bool EndArray(rapidjson::SizeType) { return Pop(); }
+  bool Key(const char* text, rapidjson::SizeType length, bool) {
+    frames_.back().key.assign(text, length);
+    return true;
+  }
+  bool String(const char* text, rapidjson::SizeType length, bool) {
+    if (InFeed(0)) SetText({text, length});
+    return true;
+  }
+  bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+    return String(text, length, false);
+  }
+  bool Bool(bool value) { return String(value ? "true" : "false", value ? 4 : 5, false); }
+  bool Null() { return String("null", 4, false); }
+
+ private:
+  enum Kind { kOther, kTop, kVivaldi, kRss, kSettings, kFeed };
+  struct Frame {
+    Kind kind;
+    std::string key;
+  };
+
+  Kind Role(bool object) const {
+    if (frames_.empty()) return object ? kTop : kOther;
+    const Frame& parent = frames_.back();
+    if (object && parent.kind == kTop && parent.key == "vivaldi" && !seen_vivaldi_) return kVivaldi;
+    if (object && parent.kind == kVivaldi && parent.key == "rss") return kRss;
+    if (!object && parent.kind == kRss && parent.key == "settings") return kSettings;
+    if (object && parent.kind == kSettings) return kFeed;
+    return kOther;
+  }
+  void Push(Kind kind) {
+    if (kind == kVivaldi) seen_vivaldi_ = true;
+    if (kind == kFeed) feeds.emplace_back();
+    frames_.push_back({kind, {}});
+  }
+  bool Pop() {
+    frames_.pop_back();
+    return true;
+  }
+  // Whether the value now read is a member of a feed (an object or array just opened: one down).
+  bool InFeed(std::size_t up) const {
+    return frames_.size() > up && frames_[frames_.size() - 1 - up].kind == kFeed;
+  }
+  void SetText(std::string_view text) {
+    const std::string& key = frames_[frames_.size() - 1 - (frames_.back().kind == kFeed ? 0 : 1)].key;
+    if (key == "title") feeds.back().title = text;
+    if (key == "url") feeds.back().url = text;
+  }
+
+  std::vector<Frame> frames_;
+  bool seen_vivaldi_ = false;
+};
+
+std::string RapidJsonJob(const std::string& path) {
+  std::string bytes = ReadWhole(path);
+  FeedHandler handler;
+  rapidjson::Reader reader;
+  rapidjson::StringStream stream(bytes.c_str());
+  constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag |
+                              rapidjson::kParseNumbersAsStringsFlag |
+                              rapidjson::kParseIterativeFlag;
+  if (!reader.Parse<kFlags>(stream, handler)) {
+    throw std::runtime_error(std::string("RapidJSON: ") +
+                             rapidjson::GetParseError_En(reader.GetParseErrorCode()));
+  }
+  return orbelin::BuildOpml(handler.feeds);
+}
+
+// --- The floor --------------------------------------------------------------------------------
+
+std::size_t ReadIntoBuffer(const std::string& path) { return ReadWhole(path).size(); }
+
+std::size_t ReadInPieces(const std::string& path) {
+  const Fd fd(path);
+  std::vector<char> piece(kPiece);
+  std::size_t total = 0;
+  for (ssize_t got; (got = read(fd.get(), piece.data(), piece.size())) > 0;) {
+    total += static_cast<std::size_t>(got);
+  }
+  return total;
+}
+
+std::size_t MapAndTouch(const std::string& path) {
+  MappedContent content(path);
+  std::size_t sum = 0;
+  for (std::size_t i = 0; i < content.size(); i += 4096) {
+    sum += static_cast<unsigned char>(content.data()[i]);
+  }
+  return sum;
+}
+
+// --- Rows and the table -----------------------------------------------------------------------
+
+struct Row {
+  const char* name;
+  std::size_t (*run)(const fs::path& dir, const std::string& label);
+};
+
+std::string PreferencesOf(const fs::path& dir, const std::string& label) {
+  return (dir / label / "Preferences").string();
+}
+
+const std::vector<Row>& Rows() {
+  static const std::vector<Row> rows = {
+      {"floor: read into one new buffer",
+       [](const fs::path& d, const std::string& l) { return ReadIntoBuffer(PreferencesOf(d, l)); }},
+      {"floor: read in 64 KiB pieces",
+       [](const fs::path& d, const std::string& l) { return ReadInPieces(PreferencesOf(d, l)); }},
+      {"floor: map and touch every page",
+       [](const fs::path& d, const std::string& l) { return MapAndTouch(PreferencesOf(d, l)); }},
+      {"LoadJSONFile",
+       [](const fs::path& d, const std::string& l) {
+         BenchOs os;
+         const orbelin::JSONDocument document = orbelin::LoadJSONFile(os, PreferencesOf(d, l));
+         return document.Root().Count();
+       }},
+      {"Orbelin export",
+       [](const fs::path& d, const std::string& l) { return OrbelinJob(d, l).size(); }},
+      {"RapidJSON SAX, UTF-8 checked",
+       [](const fs::path& d, const std::string& l) { return RapidJsonJob(PreferencesOf(d, l)).size(); }},
+      {"simdjson On-Demand",
+       [](const fs::path& d, const std::string& l) { return SimdjsonJob(PreferencesOf(d, l)).size(); }},
+  };
+  return rows;
+}
+
+// Keeps the median of every row, to print them side by side once all have run.
+class TableReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> median_ms;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.aggregate_name == "median") {
+        const double seconds = run.GetAdjustedRealTime() *
+                               benchmark::GetTimeUnitMultiplier(run.time_unit);
+        median_ms[run.run_name.function_name] = seconds * 1e3;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+// One export in a new process of this program, which reports its own peak.
+std::string PeakOfOneExport(const std::string& self, const fs::path& file) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return "?";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  std::string arg0 = self, arg1 = "--export-once", arg2 = file.string();
+  char* argv[] = {arg0.data(), arg1.data(), arg2.data(), nullptr};
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[1]);
+  std::string out;
+  std::array<char, 256> buffer;
+  for (ssize_t got; (got = read(pipe_fds[0], buffer.data(), buffer.size())) > 0;) {
+    out.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  close(pipe_fds[0]);
+  if (spawned == 0) waitpid(child, nullptr, 0);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+std::size_t StatusKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::stoul(line.substr(std::strlen(field)));
+  }
+  return 0;
+}
+
+// Peak resident memory of one export, beyond what the process held before it: the resident
+// pages of the mapped file count, as do the nodes and the output.
+int ExportOnce(const fs::path& file) {
+  const std::size_t before = StatusKb("VmRSS:");
+  { std::ofstream("/proc/self/clear_refs") << "5"; }  // restarts the peak from now
+  const std::string opml = OrbelinJob(file.parent_path().parent_path(),
+                                      file.parent_path().filename().string());
+  const std::size_t peak = StatusKb("VmHWM:");
+  const double mb = static_cast<double>(peak - before) * 1024 / 1e6;
+  const double ratio = static_cast<double>(peak - before) * 1024 /
+                       static_cast<double>(fs::file_size(file));
+  std::printf("%.1f MB, %.2f x the file (%zu bytes of OPML)\n", mb, ratio, opml.size());
+  return 0;
+}
+
+double MedianMs(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+int TimeJob(const std::string& job, const fs::path& file, int runs) {
+  const fs::path dir = file.parent_path().parent_path();
+  const std::string label = file.parent_path().filename().string();
+  std::vector<double> times;
+  for (int i = 0; i <= runs; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t size =
+        job == "simdjson" ? SimdjsonJob(file.string()).size() : OrbelinJob(dir, label).size();
+    benchmark::DoNotOptimize(size);
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    if (i != 0) times.push_back(took.count());  // the first run only warms up
+  }
+  std::printf("%.1f\n", MedianMs(times));
+  return 0;
+}
+
+fs::path DefaultDataDir(const char* argv0) {
+  std::error_code error;
+  const fs::path self = fs::canonical("/proc/self/exe", error);
+  return (error ? fs::path(argv0) : self).parent_path() / "bench-data";
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv, argv + argc);
+  try {
+    if (args.size() == 3 && args[1] == "--generate") {
+      Generate(args[2]);
+      return 0;
+    }
+    if (args.size() == 5 && args[1] == "--time-job") {
+      return TimeJob(args[2], args[3], std::stoi(args[4]));
+    }
+    if (args.size() == 3 && args[1] == "--export-once") return ExportOnce(args[2]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_json: %s\n", e.what());
+    return 1;
+  }
+
+  fs::path dir = DefaultDataDir(argv[0]);
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--data" && i + 1 < argc) {
+      dir = argv[++i];
+      continue;
+    }
+    rest.push_back(argv[i]);
+  }
+  Generate(dir);
+
+  // Every job must give the same OPML bytes, or the comparison would be of different work.
+  for (const Input& input : Inputs()) {
+    const std::string ours = OrbelinJob(dir, input.label);
+    if (SimdjsonJob(PreferencesOf(dir, input.label)) != ours ||
+        RapidJsonJob(PreferencesOf(dir, input.label)) != ours) {
+      std::fprintf(stderr, "bench_json: the readers disagree on %s\n", input.label.c_str());
+      return 1;
+    }
+  }
+
+  std::vector<std::string> names;
+  for (const Input& input : Inputs()) {
+    if (input.bytes == 0) continue;  // too small to say anything about speed
+    const auto bytes = static_cast<std::int64_t>(fs::file_size(PreferencesOf(dir, input.label)));
+    for (const Row& row : Rows()) {
+      const std::string name = std::string(row.name) + " / " + input.label;
+      names.push_back(name);
+      benchmark::RegisterBenchmark(name.c_str(),
+                                   [row, dir, label = input.label, bytes](benchmark::State& state) {
+                                     for (auto _ : state) {
+                                       benchmark::DoNotOptimize(row.run(dir, label));
+                                     }
+                                     state.SetBytesProcessed(state.iterations() * bytes);
+                                   })
+          ->Unit(benchmark::kMillisecond)
+          ->Repetitions(7)
+          ->ReportAggregatesOnly(true)
+          ->UseRealTime();
+    }
+  }
+  int count = static_cast<int>(rest.size());
+  benchmark::Initialize(&count, rest.data());
+  TableReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  // The table: medians, speed, and each row against the floor and the two readers.
+  std::printf("\n%-34s %8s %10s %9s %9s %9s %9s\n", "median of 7 runs", "ms", "MB/s",
+              "/buffer", "/mapped", "/RapidJSON", "/simdjson");
+  for (const Input& input : Inputs()) {
+    if (input.bytes == 0) continue;
+    const double mb = static_cast<double>(fs::file_size(PreferencesOf(dir, input.label))) / 1e6;
+    const auto ms = [&](const char* row) {
+      const auto found = reporter.median_ms.find(std::string(row) + " / " + input.label);
+      return found == reporter.median_ms.end() ? 0.0 : found->second;
+    };
+    std::printf("%s (%.1f MB)\n", input.label.c_str(), mb);
+    for (const Row& row : Rows()) {
+      const double t = ms(row.name);
+      if (t == 0) continue;
+      std::printf("  %-32s %8.1f %10.0f %9.2f %9.2f %9.2f %9.2f\n", row.name, t, mb / t * 1e3,
+                  t / ms("floor: read into one new buffer"), t / ms("floor: map and touch every page"),
+                  t / ms("RapidJSON SAX, UTF-8 checked"), t / ms("simdjson On-Demand"));
+    }
+  }
+  std::printf("\npeak memory of one export (beyond the process before it):\n");
+  for (const Input& input : Inputs()) {
+    std::printf("  %-10s %s\n", input.label.c_str(),
+                PeakOfOneExport(fs::canonical("/proc/self/exe").string(),
+                                PreferencesOf(dir, input.label))
+                    .c_str());
+  }
+  benchmark::Shutdown();
+  return 0;
+}
