@@ -137,10 +137,19 @@ class Writer {
 
   // Text as settings hold it: plain, raw non-ASCII, escapes of every kind.
   std::string Text(std::size_t words) {
-    static const std::array<std::string_view, 12> kWords = {
-        "settings", "Zoë",  "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "caf\\u00e9",
-        "line\\nbreak",  "tab\\t", "quote\\\"d", "path\\\\to",
-        "\\ud83d\\ude00", "\xF0\x9F\x98\x80",  "a/b",   "Stra\xC3\x9F" "e"};
+    static const std::array<std::string_view, 12> kWords = {"settings",
+                                                            "Zoë",
+                                                            "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+                                                            "caf\\u00e9",
+                                                            "line\\nbreak",
+                                                            "tab\\t",
+                                                            "quote\\\"d",
+                                                            "path\\\\to",
+                                                            "\\ud83d\\ude00",
+                                                            "\xF0\x9F\x98\x80",
+                                                            "a/b",
+                                                            "Stra\xC3\x9F"
+                                                            "e"};
     std::string text;
     for (std::size_t i = 0; i < words; ++i) {
       if (i != 0) text += ' ';
@@ -232,8 +241,10 @@ void Extension(Writer& w) {
   w.String(std::to_string(w.Pick(30)) + "." + std::to_string(w.Pick(100)));
   w.Close('}');
   w.Name("path");
-  w.String("C:\\\\Users\\\\alice\\\\AppData\\\\Local\\\\Vivaldi\\\\User Data\\\\Default\\\\Extensions\\\\" +
-           w.Id());
+  w.String(
+      "C:\\\\Users\\\\alice\\\\AppData\\\\Local\\\\Vivaldi\\\\User "
+      "Data\\\\Default\\\\Extensions\\\\" +
+      w.Id());
   w.Name("preferences");
   Nested(w, static_cast<int>(4 + w.Pick(16)));
   w.Name("state");
@@ -328,8 +339,8 @@ void Generate(const fs::path& dir) {
       fs::create_directories(file.parent_path());
       WriteFile(file, MakePreferences(input));
     }
-    state += std::string(first ? "" : ",") + "\"" + input.label + R"(":{"name":")" +
-             input.label + "\"}";
+    state +=
+        std::string(first ? "" : ",") + "\"" + input.label + R"(":{"name":")" + input.label + "\"}";
     first = false;
   }
   state += "}}}";
@@ -388,7 +399,8 @@ constexpr std::size_t kPiece = 64 * 1024;
 
 class BenchOs final : public orbelin::Os {
  public:
-  std::string written;  // the finished file's bytes
+  // The finished file's bytes. Writing them is left out: a disk's speed is not the reader's.
+  std::string written;
 
   std::unique_ptr<orbelin::FileContent> ReadFile(const std::string& path) override {
     return std::make_unique<MappedContent>(Native(path));
@@ -399,7 +411,15 @@ class BenchOs final : public orbelin::Os {
     while (read(fd.get(), piece.data(), piece.size()) > 0) {
     }
   }
-  void ReplaceFile(const std::string&, std::string_view bytes) override { written = bytes; }
+  void ReplaceFile(const std::string&, std::string_view bytes) override {
+    if (keep) {
+      written = bytes;
+    } else {
+      written_size = bytes.size();
+    }
+  }
+  bool keep = true;  // a copy of the bytes, for comparing them; else only their size
+  std::size_t written_size = 0;
   std::string FullPath(const std::string& path) override { return path; }
   std::string SystemErrorText(std::uint32_t code) override {
     return "Error " + std::to_string(code);
@@ -422,17 +442,20 @@ class SilentView final : public orbelin::View {
 };
 
 // The click on "Save the Feeds": the probe, the load, the walk, the finished bytes.
-std::string OrbelinJob(const fs::path& dir, const std::string& label) {
+std::string OrbelinJob(const fs::path& dir, const std::string& label, bool keep = true,
+                       std::size_t* size = nullptr) {
   orbelin::AppState state;
   state.UserDataDir = dir.string() + "\\";
   state.ProfileDirs.Add(label, label);
   BenchOs os;
+  os.keep = keep;
   SilentView view(label);
   orbelin::btnSaveClick(state, os, view);
   if (view.shown != std::vector<std::string>{"Opml file is saved!"}) {
     throw std::runtime_error("the export did not finish: " +
                              (view.shown.empty() ? std::string("no message") : view.shown[0]));
   }
+  if (size != nullptr) *size = keep ? os.written.size() : os.written_size;
   return std::move(os.written);
 }
 
@@ -543,7 +566,8 @@ class FeedHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, FeedH
     return frames_.size() > up && frames_[frames_.size() - 1 - up].kind == kFeed;
   }
   void SetText(std::string_view text) {
-    const std::string& key = frames_[frames_.size() - 1 - (frames_.back().kind == kFeed ? 0 : 1)].key;
+    const std::string& key =
+        frames_[frames_.size() - 1 - (frames_.back().kind == kFeed ? 0 : 1)].key;
     if (key == "title") feeds.back().title = text;
     if (key == "url") feeds.back().url = text;
   }
@@ -616,11 +640,19 @@ const std::vector<Row>& Rows() {
          return document.Root().Count();
        }},
       {"Orbelin export",
-       [](const fs::path& d, const std::string& l) { return OrbelinJob(d, l).size(); }},
+       [](const fs::path& d, const std::string& l) {
+         std::size_t size = 0;
+         (void)OrbelinJob(d, l, false, &size);
+         return size;
+       }},
       {"RapidJSON SAX, UTF-8 checked",
-       [](const fs::path& d, const std::string& l) { return RapidJsonJob(PreferencesOf(d, l)).size(); }},
+       [](const fs::path& d, const std::string& l) {
+         return RapidJsonJob(PreferencesOf(d, l)).size();
+       }},
       {"simdjson On-Demand",
-       [](const fs::path& d, const std::string& l) { return SimdjsonJob(PreferencesOf(d, l)).size(); }},
+       [](const fs::path& d, const std::string& l) {
+         return SimdjsonJob(PreferencesOf(d, l)).size();
+       }},
   };
   return rows;
 }
@@ -633,8 +665,9 @@ class TableReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.aggregate_name == "median") {
-        const double seconds = run.GetAdjustedRealTime() *
-                               benchmark::GetTimeUnitMultiplier(run.time_unit);
+        // In the run's own unit, which GetTimeUnitMultiplier turns seconds into.
+        const double seconds =
+            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         median_ms[run.run_name.function_name] = seconds * 1e3;
       }
     }
@@ -681,13 +714,14 @@ std::size_t StatusKb(const char* field) {
 int ExportOnce(const fs::path& file) {
   const std::size_t before = StatusKb("VmRSS:");
   { std::ofstream("/proc/self/clear_refs") << "5"; }  // restarts the peak from now
-  const std::string opml = OrbelinJob(file.parent_path().parent_path(),
-                                      file.parent_path().filename().string());
+  std::size_t opml = 0;
+  (void)OrbelinJob(file.parent_path().parent_path(), file.parent_path().filename().string(), false,
+                   &opml);
   const std::size_t peak = StatusKb("VmHWM:");
   const double mb = static_cast<double>(peak - before) * 1024 / 1e6;
-  const double ratio = static_cast<double>(peak - before) * 1024 /
-                       static_cast<double>(fs::file_size(file));
-  std::printf("%.1f MB, %.2f x the file (%zu bytes of OPML)\n", mb, ratio, opml.size());
+  const double ratio =
+      static_cast<double>(peak - before) * 1024 / static_cast<double>(fs::file_size(file));
+  std::printf("%.1f MB, %.2f x the file (%zu bytes of OPML)\n", mb, ratio, opml);
   return 0;
 }
 
@@ -702,8 +736,12 @@ int TimeJob(const std::string& job, const fs::path& file, int runs) {
   std::vector<double> times;
   for (int i = 0; i <= runs; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    const std::size_t size =
-        job == "simdjson" ? SimdjsonJob(file.string()).size() : OrbelinJob(dir, label).size();
+    std::size_t size = 0;
+    if (job == "simdjson") {
+      size = SimdjsonJob(file.string()).size();
+    } else {
+      (void)OrbelinJob(dir, label, false, &size);
+    }
     benchmark::DoNotOptimize(size);
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     if (i != 0) times.push_back(took.count());  // the first run only warms up
@@ -783,8 +821,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   // The table: medians, speed, and each row against the floor and the two readers.
-  std::printf("\n%-34s %8s %10s %9s %9s %9s %9s\n", "median of 7 runs", "ms", "MB/s",
-              "/buffer", "/mapped", "/RapidJSON", "/simdjson");
+  std::printf("\n%-34s %8s %10s %9s %9s %9s %9s\n", "median of 7 runs", "ms", "MB/s", "/buffer",
+              "/mapped", "/RapidJSON", "/simdjson");
   for (const Input& input : Inputs()) {
     if (input.bytes == 0) continue;
     const double mb = static_cast<double>(fs::file_size(PreferencesOf(dir, input.label))) / 1e6;
@@ -797,16 +835,17 @@ int main(int argc, char** argv) {
       const double t = ms(row.name);
       if (t == 0) continue;
       std::printf("  %-32s %8.1f %10.0f %9.2f %9.2f %9.2f %9.2f\n", row.name, t, mb / t * 1e3,
-                  t / ms("floor: read into one new buffer"), t / ms("floor: map and touch every page"),
-                  t / ms("RapidJSON SAX, UTF-8 checked"), t / ms("simdjson On-Demand"));
+                  t / ms("floor: read into one new buffer"),
+                  t / ms("floor: map and touch every page"), t / ms("RapidJSON SAX, UTF-8 checked"),
+                  t / ms("simdjson On-Demand"));
     }
   }
   std::printf("\npeak memory of one export (beyond the process before it):\n");
   for (const Input& input : Inputs()) {
-    std::printf("  %-10s %s\n", input.label.c_str(),
-                PeakOfOneExport(fs::canonical("/proc/self/exe").string(),
-                                PreferencesOf(dir, input.label))
-                    .c_str());
+    std::printf(
+        "  %-10s %s\n", input.label.c_str(),
+        PeakOfOneExport(fs::canonical("/proc/self/exe").string(), PreferencesOf(dir, input.label))
+            .c_str());
   }
   benchmark::Shutdown();
   return 0;

@@ -2,9 +2,17 @@
 //   orbelin_e2e_driver demo ORBELIN_EXE WORK_DIR SCREENSHOT_BMP
 // starts the program in WORK_DIR, closes any start-up box, picks the first profile, presses
 // "Save the Feeds", reports every box, saves a picture of the window and closes it.
+//   orbelin_e2e_driver time ORBELIN_EXE WORK_DIR ROUNDS PROFILE...
+// starts the program once and, ROUNDS times, for each profile in turn, picks it, presses "Save
+// the Feeds" and prints the milliseconds from the click to the saved box ("PROFILE MS"), then
+// closes the box.
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,15 +77,55 @@ int Demo(const std::wstring& exe, const std::wstring& workDir, const std::wstrin
   return 0;
 }
 
+int Time(const std::wstring& exe, const std::wstring& workDir, int rounds,
+         const std::vector<std::wstring>& profiles) {
+  // Large files under a busy machine take their time; the budget only guards against a hang.
+  Program program(exe, workDir, std::chrono::minutes(10));
+  Report(program.CloseAllBoxes());
+  const std::vector<std::wstring> items = program.ProfileItems();
+  std::vector<int> indices;
+  for (const std::wstring& profile : profiles) {
+    const auto found = std::find(items.begin(), items.end(), profile);
+    if (found == items.end()) throw DriverError("no profile \"" + Narrow(profile) + "\" is listed");
+    indices.push_back(static_cast<int>(found - items.begin()));
+  }
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+      program.PickProfile(indices[i]);
+      const Clock::time_point start = Clock::now();
+      program.PressSave();
+      const std::optional<Box> box = program.NextBox();
+      const std::chrono::duration<double, std::milli> took = Clock::now() - start;
+      if (!box || box->text != L"Opml file is saved!") {
+        throw DriverError("the save did not end with its box: " +
+                          (box ? Narrow(box->text) : std::string("no box")));
+      }
+      program.CloseBox(*box);
+      char ms[32];
+      std::snprintf(ms, sizeof ms, "%.1f", took.count());
+      Print(Narrow(profiles[i]) + " " + ms);
+    }
+  }
+  program.CloseWindow();
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   const std::vector<std::wstring> args(argv, argv + argc);
-  if (args.size() != 5 || args[1] != L"demo") {
+  const bool demo = args.size() == 5 && args[1] == L"demo";
+  const bool time = args.size() >= 6 && args[1] == L"time";
+  if (!demo && !time) {
     Print("usage: orbelin_e2e_driver demo ORBELIN_EXE WORK_DIR SCREENSHOT_BMP");
+    Print("       orbelin_e2e_driver time ORBELIN_EXE WORK_DIR ROUNDS PROFILE...");
     return 2;
   }
   try {
+    if (time) {
+      return Time(args[2], args[3], std::stoi(args[4]),
+                  std::vector<std::wstring>(args.begin() + 5, args.end()));
+    }
     return Demo(args[2], args[3], args[4]);
   } catch (const std::exception& e) {
     Print(std::string("driver: ") + e.what());
