@@ -178,10 +178,23 @@ Survey SurveyText(const unsigned char* p, const unsigned char* const end) noexce
       counts = _mm_sub_epi8(counts, separators(d));
       const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
       if (_mm_movemask_epi8(any) != 0 && checked < p + kBlock) {
-        checked = CheckUtf8(checked > p ? checked : p, p + kBlock, end);
-        if (checked == nullptr) {
-          survey.utf8 = false;
-          checked = end;  // the verdict is in; the count goes on
+        // One bit for each byte from 0x80 up; only where one starts a sequence is there work.
+        const auto bits = [](__m128i v) {
+          return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v)));
+        };
+        std::uint64_t high = bits(a) | bits(b) << 16 | bits(c) << 32 | bits(d) << 48;
+        if (checked > p) high &= ~std::uint64_t{0} << (checked - p);  // straddled in, checked
+        while (high != 0) {
+          const unsigned char* const lead = p + std::countr_zero(high);
+          const std::size_t length = Utf8SequenceLength(lead, end);
+          if (length == 0) {
+            survey.utf8 = false;
+            checked = end;  // the verdict is in; the count goes on
+            break;
+          }
+          checked = lead + length;
+          const auto done = static_cast<std::size_t>(checked - p);
+          high = done >= kBlock ? 0 : high & (~std::uint64_t{0} << done);
         }
       }
       p += kBlock;

@@ -79,6 +79,11 @@ TEST(LoadJSONFile, JudgesUtf8AtEveryPlaceOfALargeFileBeforeTheJson) {
       {"surrogate", "\xED\xA0\x80", false},
       {"overlong", "\xC0\x80", false},
       {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"several in a row",
+       "\xC3\xA9"
+       "a\xE2\x82\xAC\xF0\x9F\x98\x80\xC3\xA9",
+       true},
+      {"ill-formed after well-formed", "\xC3\xA9\xE2\x82\xAC\x80", false},
   };
   FakeOs os;
   for (const Sequence& sequence : sequences) {
