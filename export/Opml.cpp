@@ -77,8 +77,12 @@ std::string EscapeAttribute(std::string_view text) {
   return out;
 }
 
-std::string BuildOpml(const std::vector<FeedEntry>& feeds) {
-  std::string out(kByteOrderMark);
+namespace {
+
+// Gives the file's text, piece by piece, to out: a string to append to, or a counter of its size.
+template <class Out>
+void EmitOpml(const std::vector<FeedEntry>& feeds, Out& out) {
+  out += kByteOrderMark;
   out += R"(<?xml version="1.0" encoding="UTF-8"?>)"
          R"(<opml version="2.0"><head><title>myFeeds.opml</title></head><body>)";
   out += kLineEnd;
@@ -99,6 +103,26 @@ std::string BuildOpml(const std::vector<FeedEntry>& feeds) {
   }
   out += "</body></opml>";
   out += kLineEnd;
+}
+
+struct SizeCounter {
+  std::size_t size = 0;
+  SizeCounter& operator+=(std::string_view piece) noexcept {
+    size += piece.size();
+    return *this;
+  }
+};
+
+}  // namespace
+
+std::string BuildOpml(const std::vector<FeedEntry>& feeds) {
+  // Sized first and then filled: a string that grows by doubling would, at its last growth, hold
+  // the old and the new buffer at once, up to three times the file.
+  SizeCounter counter;
+  EmitOpml(feeds, counter);
+  std::string out;
+  out.reserve(counter.size);
+  EmitOpml(feeds, out);
   return out;
 }
 

@@ -657,18 +657,22 @@ const std::vector<Row>& Rows() {
   return rows;
 }
 
-// Keeps the median of every row, to print them side by side once all have run.
+// Keeps the medians of every row, to print them side by side once all have run.
 class TableReporter : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> median_ms;
+  struct Median {
+    double real_ms = 0;
+    double cpu_ms = 0;  // user and system time of the process's thread: what the job itself cost
+  };
+  std::map<std::string, Median> medians;
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.aggregate_name == "median") {
         // In the run's own unit, which GetTimeUnitMultiplier turns seconds into.
-        const double seconds =
-            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        median_ms[run.run_name.function_name] = seconds * 1e3;
+        const double to_ms = 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        medians[run.run_name.function_name] = {run.GetAdjustedRealTime() * to_ms,
+                                               run.GetAdjustedCPUTime() * to_ms};
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -811,33 +815,44 @@ int main(int argc, char** argv) {
                                    })
           ->Unit(benchmark::kMillisecond)
           ->Repetitions(7)
-          ->ReportAggregatesOnly(true)
-          ->UseRealTime();
+          ->ReportAggregatesOnly(true);
     }
   }
+  // Repetitions of all rows in a random order rather than each row's in a row, so that a busy
+  // spell of the machine does not fall on one row alone.
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  rest.insert(rest.begin() + 1, interleave.data());
   int count = static_cast<int>(rest.size());
   benchmark::Initialize(&count, rest.data());
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  // The table: medians, speed, and each row against the floor and the two readers.
-  std::printf("\n%-34s %8s %10s %9s %9s %9s %9s\n", "median of 7 runs", "ms", "MB/s", "/buffer",
-              "/mapped", "/RapidJSON", "/simdjson");
+  // The table: medians, speed, and each row against the floor and the two readers. On a shared
+  // machine the wall-clock time also holds the waits for a processor; the thread's processor time
+  // (user and system, page faults included) is what the job itself cost.
+  std::printf(
+      "\nmedians of 7 runs, interleaved; ratios of processor time, and of wall time to "
+      "simdjson\n");
+  std::printf("%-34s %8s %8s %8s %8s %8s %8s %8s %8s\n", "", "wall ms", "cpu ms", "MB/s cpu",
+              "/buffer", "/mapped", "/Rapid", "/simdjson", "wall/simd");
   for (const Input& input : Inputs()) {
     if (input.bytes == 0) continue;
     const double mb = static_cast<double>(fs::file_size(PreferencesOf(dir, input.label))) / 1e6;
-    const auto ms = [&](const char* row) {
-      const auto found = reporter.median_ms.find(std::string(row) + " / " + input.label);
-      return found == reporter.median_ms.end() ? 0.0 : found->second;
+    const auto median = [&](const char* row) {
+      const auto found = reporter.medians.find(std::string(row) + " / " + input.label);
+      return found == reporter.medians.end() ? TableReporter::Median{} : found->second;
     };
+    const TableReporter::Median buffer = median("floor: read into one new buffer");
+    const TableReporter::Median mapped = median("floor: map and touch every page");
+    const TableReporter::Median rapid = median("RapidJSON SAX, UTF-8 checked");
+    const TableReporter::Median simd = median("simdjson On-Demand");
     std::printf("%s (%.1f MB)\n", input.label.c_str(), mb);
     for (const Row& row : Rows()) {
-      const double t = ms(row.name);
-      if (t == 0) continue;
-      std::printf("  %-32s %8.1f %10.0f %9.2f %9.2f %9.2f %9.2f\n", row.name, t, mb / t * 1e3,
-                  t / ms("floor: read into one new buffer"),
-                  t / ms("floor: map and touch every page"), t / ms("RapidJSON SAX, UTF-8 checked"),
-                  t / ms("simdjson On-Demand"));
+      const TableReporter::Median m = median(row.name);
+      if (m.cpu_ms == 0) continue;
+      std::printf("  %-32s %8.1f %8.1f %8.0f %8.2f %8.2f %8.2f %8.2f %8.2f\n", row.name, m.real_ms,
+                  m.cpu_ms, mb / m.cpu_ms * 1e3, m.cpu_ms / buffer.cpu_ms, m.cpu_ms / mapped.cpu_ms,
+                  m.cpu_ms / rapid.cpu_ms, m.cpu_ms / simd.cpu_ms, m.real_ms / simd.real_ms);
     }
   }
   std::printf("\npeak memory of one export (beyond the process before it):\n");
