@@ -19,6 +19,8 @@ class FileContent {
   FileContent() = default;
   FileContent(const FileContent&) = delete;
   FileContent& operator=(const FileContent&) = delete;
+  FileContent(FileContent&&) = delete;
+  FileContent& operator=(FileContent&&) = delete;
   virtual ~FileContent() = default;
 
   [[nodiscard]] char* data() noexcept { return data_; }

@@ -16,10 +16,8 @@
 
 // x86-64 always has SSE2; elsewhere (and on 32-bit x86 without it) eight bytes at a time will do.
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#define ORBELIN_SSE2 1
+#define ORBELIN_SSE2
 #include <emmintrin.h>
-#else
-#define ORBELIN_SSE2 0
 #endif
 
 namespace orbelin {
@@ -151,7 +149,7 @@ Survey SurveyText(const unsigned char* p, const unsigned char* const end) noexce
   // Everything before this has passed the UTF-8 check. A sequence that straddles a block is
   // checked whole with the block it starts in, so this can lie a few bytes into the next block.
   const unsigned char* checked = p;
-#if ORBELIN_SSE2
+#ifdef ORBELIN_SSE2
   // Sixty-four bytes a step: ASCII throughout is one test, and each separator adds 1 to its lane
   // of a byte counter, which is summed before it could overflow (4 a step, 63 steps).
   constexpr std::size_t kBlock = 64;
@@ -231,7 +229,7 @@ Survey SurveyText(const unsigned char* p, const unsigned char* const end) noexce
 // '"', '\\' or control character.
 inline std::size_t CleanRun(const unsigned char* const p, const unsigned char* const end) noexcept {
   const unsigned char* q = p;
-#if ORBELIN_SSE2
+#ifdef ORBELIN_SSE2
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
   const __m128i control_max = _mm_set1_epi8(0x1F);
