@@ -2,8 +2,9 @@
 //
 // The document keeps the file's content and one flat array of nodes in document order, so a
 // document of any size costs one allocation besides its bytes, not one per value. Strings and
-// number texts are views into the bytes; a string with escapes is decoded in place (the decoded
-// form is never longer than the escaped one).
+// number texts are views into the bytes; a string with escapes is decoded in place the first time
+// its text is read (the decoded form is never longer than the escaped one), so reading a value's
+// text may write to the document's bytes, and to nothing else.
 #pragma once
 
 #include <cstddef>
