@@ -34,46 +34,60 @@ std::string SiteRootOf(std::string_view url) {
   return std::string(secure ? "https://" : "http://") + std::string(url);
 }
 
-std::string EscapeAttribute(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+namespace {
+
+// Writes text made safe for the attribute to out: a string to append to, or a counter of its size.
+template <class Out>
+void AppendEscaped(std::string_view text, Out& out) {
+  std::size_t plain = 0;  // the start of the bytes not yet written, all written as they are
+  const auto replace = [&](std::size_t at, std::size_t length, std::string_view with) {
+    out += text.substr(plain, at - plain);
+    out += with;
+    plain = at + length;
+  };
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    switch (c) {
+    switch (text[i]) {
       case '&':
-        out += "&amp;";
+        replace(i, 1, "&amp;");
         continue;
       case '<':
-        out += "&lt;";
+        replace(i, 1, "&lt;");
         continue;
       case '"':
-        out += "&quot;";
+        replace(i, 1, "&quot;");
         continue;
       // A raw line break would split the one-line outline and be read back as a blank.
       case '\t':
-        out += "&#9;";
+        replace(i, 1, "&#9;");
         continue;
       case '\n':
-        out += "&#10;";
+        replace(i, 1, "&#10;");
         continue;
       case '\r':
-        out += "&#13;";
+        replace(i, 1, "&#13;");
         continue;
       default:
         break;
     }
-    const auto byte = static_cast<unsigned char>(c);
+    const auto byte = static_cast<unsigned char>(text[i]);
     // Characters XML 1.0 cannot hold at all would make a reader reject the whole file.
     if (byte < 0x20) {
-      out += kReplacement;
+      replace(i, 1, kReplacement);
     } else if (byte == 0xEF && i + 2 < text.size() && text[i + 1] == '\xBF' &&
                (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
-      out += kReplacement;  // U+FFFE or U+FFFF
+      replace(i, 3, kReplacement);  // U+FFFE or U+FFFF
       i += 2;
-    } else {
-      out.push_back(c);
     }
   }
+  out += text.substr(plain);
+}
+
+}  // namespace
+
+std::string EscapeAttribute(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  AppendEscaped(text, out);
   return out;
 }
 
@@ -87,17 +101,16 @@ void EmitOpml(const std::vector<FeedEntry>& feeds, Out& out) {
          R"(<opml version="2.0"><head><title>myFeeds.opml</title></head><body>)";
   out += kLineEnd;
   for (const FeedEntry& feed : feeds) {
-    const std::string title = EscapeAttribute(feed.title);
     out += R"(<outline text=")";
-    out += title;
+    AppendEscaped(feed.title, out);
     out += R"(" description=")";
-    out += title;
+    AppendEscaped(feed.title, out);
     out += R"(" htmlUrl=")";
-    out += EscapeAttribute(SiteRootOf(feed.url));
+    AppendEscaped(SiteRootOf(feed.url), out);
     out += R"(" language="unknown" title=")";
-    out += title;
+    AppendEscaped(feed.title, out);
     out += R"(" type="rss" version="RSS2" xmlUrl=")";
-    out += EscapeAttribute(feed.url);
+    AppendEscaped(feed.url, out);
     out += R"("/>)";
     out += kLineEnd;
   }
