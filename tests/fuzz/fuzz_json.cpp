@@ -1,78 +1,125 @@
-// libFuzzer target for the JSON reader: any bytes in, no crash, no out-of-bounds access, and the
-// two entry points agree. Every value found is visited and its text touched, so a wrong offset or
-// sibling link shows up under the sanitizers.
+// libFuzzer target for the JSON reader. For any bytes the reader must reach the same verdict as the
+// reference reader beside this file, and for a document it accepts it must hold the same values:
+// the same kinds, members in the same order under the same names, the same string and number
+// texts. Both the reader itself and the loading of a settings file (byte-order mark, strict UTF-8,
+// line ends) are held to it.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "ReferenceJson.h"
+#include "core/Error.h"
+#include "json/FileReading.h"
 #include "json/JSONValue.h"
+#include "support/Fakes.h"
 
 namespace {
+
+constexpr std::string_view kNoMapping =
+    "No mapping for the Unicode character exists in the target multi-byte code page";
 
 using orbelin::JSONDocument;
 using orbelin::JSONKind;
 using orbelin::JSONValue;
+using reference::Value;
 
-// Sums bytes so that reading them cannot be optimised away.
-std::size_t Touch(std::string_view text) {
-  std::size_t sum = text.size();
-  for (const char c : text) sum += static_cast<unsigned char>(c);
-  return sum;
+[[noreturn]] void Fail(const char* what, std::string_view detail = {}) {
+  std::fprintf(stderr, "fuzz_json: %s %.*s\n", what, static_cast<int>(detail.size()),
+               detail.data());
+  std::abort();
 }
 
-// Depth is at most JSONDocument::kMaxDepth, so recursing is safe here.
-std::size_t Walk(JSONValue value, std::size_t depth) {
-  if (depth > JSONDocument::kMaxDepth) __builtin_trap();
-  std::size_t sum = Touch(value.Text());
-  std::size_t seen = 0;
-  switch (value.Kind()) {
+bool SameKind(JSONKind kind, Value::Kind expected) {
+  switch (kind) {
     case JSONKind::Object:
-      if (!value.Text().empty()) __builtin_trap();
-      for (const JSONValue::Member member : value.Members()) {
-        sum += Touch(member.Name()) + Walk(member.Value(), depth + 1);
-        ++seen;
-      }
-      break;
+      return expected == Value::Kind::Object;
     case JSONKind::Array:
-      if (!value.Text().empty()) __builtin_trap();
-      for (const JSONValue element : value.Elements()) {
-        sum += Walk(element, depth + 1);
-        ++seen;
-      }
-      break;
-    case JSONKind::True:
-      if (value.Text() != "true") __builtin_trap();
-      break;
-    case JSONKind::False:
-      if (value.Text() != "false") __builtin_trap();
-      break;
-    case JSONKind::Null:
-      if (value.Text() != "null") __builtin_trap();
-      break;
+      return expected == Value::Kind::Array;
     case JSONKind::String:
+      return expected == Value::Kind::String;
     case JSONKind::Number:
-      break;
+      return expected == Value::Kind::Number;
+    case JSONKind::True:
+      return expected == Value::Kind::True;
+    case JSONKind::False:
+      return expected == Value::Kind::False;
+    case JSONKind::Null:
+      return expected == Value::Kind::Null;
   }
-  if (seen != value.Count()) __builtin_trap();
-  return sum;
+  return false;
+}
+
+// The reader's value must be the reference's, all the way down.
+void Compare(JSONValue value, const Value& expected) {
+  if (!SameKind(value.Kind(), expected.kind)) Fail("kinds differ at", expected.text);
+  if (expected.IsContainer()) {
+    if (!value.Text().empty()) Fail("a container has text", value.Text());
+    if (value.Count() != expected.values.size()) Fail("counts differ");
+  } else if (value.Text() != expected.text) {
+    Fail("texts differ, expected", expected.text);
+  }
+  std::size_t i = 0;
+  if (expected.kind == Value::Kind::Object) {
+    for (const JSONValue::Member member : value.Members()) {
+      if (i >= expected.values.size()) Fail("more members than expected");
+      if (member.Name() != expected.names[i])
+        Fail("member names differ, expected", expected.names[i]);
+      Compare(member.Value(), expected.values[i]);
+      ++i;
+    }
+    if (value.Elements().begin() != value.Elements().end()) Fail("an object has elements");
+  } else if (expected.kind == Value::Kind::Array) {
+    for (const JSONValue element : value.Elements()) {
+      if (i >= expected.values.size()) Fail("more elements than expected");
+      Compare(element, expected.values[i]);
+      ++i;
+    }
+    if (value.Members().begin() != value.Members().end()) Fail("an array has members");
+  } else if (value.Members().begin() != value.Members().end() ||
+             value.Elements().begin() != value.Elements().end()) {
+    Fail("a scalar has members or elements");
+  }
+  if (i != expected.values.size()) Fail("fewer members or elements than expected");
+}
+
+// A document's root: present exactly when the reference accepts an object or an array.
+void CompareDocument(const JSONDocument& document, const std::optional<Value>& expected) {
+  const JSONValue root = document.Root();
+  const bool container = expected && expected->IsContainer();
+  if (root.IsNone() == container) Fail(container ? "root missing" : "root present");
+  if (container) Compare(root, *expected);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  const bool valid = JSONDocument::IsValidJSON(bytes);
-  const JSONDocument document = JSONDocument::Parse(bytes);
-  const JSONValue root = document.Root();
 
-  const std::size_t first = bytes.find_first_not_of(" \t\r\n");
-  const bool container = first != std::string::npos && (bytes[first] == '{' || bytes[first] == '[');
-  if (!root.IsNone() != (valid && container)) __builtin_trap();
+  // The reader on the bytes as they are: the verdict (any value, scalars too) and the document.
+  const std::optional<Value> expected = reference::Parse(bytes);
+  if (JSONDocument::IsValidJSON(bytes) != expected.has_value()) {
+    Fail(expected ? "reader rejects valid JSON" : "reader accepts invalid JSON");
+  }
+  CompareDocument(JSONDocument::Parse(bytes), expected);
 
-  if (root) {
-    volatile std::size_t sink = Walk(root, 1);
-    static_cast<void>(sink);
+  // The same bytes as a settings file.
+  orbelin::fakes::FakeOs os;
+  const std::string path = "C:\\Data\\Preferences";
+  os.files[path] = bytes;
+  const std::string_view body =
+      std::string_view(bytes).substr(bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+  try {
+    const JSONDocument loaded = orbelin::LoadJSONFile(os, path);
+    if (!reference::IsUtf8(body)) Fail("a file that is not UTF-8 loads");
+    CompareDocument(loaded, reference::Parse(reference::AsLoaded(bytes)));
+  } catch (const orbelin::Error& e) {
+    if (reference::IsUtf8(body) || std::string_view(e.what()) != kNoMapping) {
+      Fail("loading fails with", e.what());
+    }
   }
   return 0;
 }
