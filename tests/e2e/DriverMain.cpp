@@ -1,11 +1,16 @@
-// The driver as a program of its own, for the run command on a machine without a screen:
+// The driver as a program of its own:
 //   orbelin_e2e_driver demo ORBELIN_EXE WORK_DIR SCREENSHOT_BMP
-// starts the program in WORK_DIR, closes any start-up box, picks the first profile, presses
-// "Save the Feeds", reports every box, saves a picture of the window and closes it.
+// for the run command on a machine without a screen: starts the program in WORK_DIR, closes any
+// start-up box, picks the first profile, presses "Save the Feeds", reports every box, saves a
+// picture of the window and closes it.
 //   orbelin_e2e_driver time ORBELIN_EXE WORK_DIR ROUNDS PROFILE...
 // starts the program once and, ROUNDS times, for each profile in turn, picks it, presses "Save
 // the Feeds" and prints the milliseconds from the click to the saved box ("PROFILE MS"), then
 // closes the box.
+//   orbelin_e2e_driver export ORBELIN_EXE PREFERENCES WORK_DIR
+// for handing a real export to other programs: makes a browser folder (the end-to-end tests' own)
+// with one profile whose "Preferences" is the file given, exports it into WORK_DIR and succeeds
+// only when the program shows no box but "Opml file is saved!".
 #include <windows.h>
 
 #include <algorithm>
@@ -17,6 +22,7 @@
 #include <vector>
 
 #include "e2e/Driver.h"
+#include "e2e/Fixture.h"
 
 namespace {
 
@@ -110,15 +116,46 @@ int Time(const std::wstring& exe, const std::wstring& workDir, int rounds,
   return 0;
 }
 
+int Export(const std::wstring& exe, const std::wstring& preferences, const std::wstring& workDir) {
+  const std::optional<std::string> bytes = ReadBytes(preferences);
+  if (!bytes) {
+    Print("driver: cannot read " + Narrow(preferences));
+    return 1;
+  }
+  if (!ResetBrowserFolder()) {
+    Print("driver: a browser folder not made by the end-to-end tests is in the way");
+    return 1;
+  }
+  MakeUserDataDir();
+  WriteBytes(UserDataDir() / L"Local State",
+             R"({"profile":{"info_cache":{"Default":{"name":"Hard cases"}}}})");
+  WriteBytes(UserDataDir() / L"Default" / L"Preferences", *bytes);
+
+  Program program(exe, workDir, std::chrono::seconds(60));
+  std::vector<Box> boxes = program.CloseAllBoxes();
+  Report(boxes);
+  if (!boxes.empty()) return 1;
+  program.PickProfile(0);
+  program.PressSave();
+  boxes = program.CloseAllBoxes();
+  Report(boxes);
+  program.CloseWindow();
+  const bool saved = boxes.size() == 1 && boxes[0].kind == BoxKind::kMessage &&
+                     boxes[0].text == L"Opml file is saved!";
+  return saved ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   const std::vector<std::wstring> args(argv, argv + argc);
   const bool demo = args.size() == 5 && args[1] == L"demo";
   const bool time = args.size() >= 6 && args[1] == L"time";
-  if (!demo && !time) {
+  const bool exportOnly = args.size() == 5 && args[1] == L"export";
+  if (!demo && !time && !exportOnly) {
     Print("usage: orbelin_e2e_driver demo ORBELIN_EXE WORK_DIR SCREENSHOT_BMP");
     Print("       orbelin_e2e_driver time ORBELIN_EXE WORK_DIR ROUNDS PROFILE...");
+    Print("       orbelin_e2e_driver export ORBELIN_EXE PREFERENCES WORK_DIR");
     return 2;
   }
   try {
@@ -126,6 +163,7 @@ int wmain(int argc, wchar_t** argv) {
       return Time(args[2], args[3], std::stoi(args[4]),
                   std::vector<std::wstring>(args.begin() + 5, args.end()));
     }
+    if (exportOnly) return Export(args[2], args[3], args[4]);
     return Demo(args[2], args[3], args[4]);
   } catch (const std::exception& e) {
     Print(std::string("driver: ") + e.what());
