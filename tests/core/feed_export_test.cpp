@@ -7,8 +7,8 @@
 
 #include "app/Handlers.h"
 #include "export/FeedExport.h"
-#include "export/Opml.h"
 #include "json/FileReading.h"
+#include "support/Expected.h"
 #include "support/Fakes.h"
 
 namespace orbelin {
@@ -56,14 +56,18 @@ TEST(ExportFeeds, WritesEveryFeedOfTheListInOrder) {
       {"title":false,"url":[1]},
       {}])"));
   EXPECT_THAT(e.shown, ElementsAre(Message("Opml file is saved!")));
-  EXPECT_EQ(e.file, BuildOpml({{"Caf\xC3\xA9 & Co", "https://cafe.example/rss"},
-                               {"News", "http://news.example/feed"},
-                               {"Later wins", "news.example/a"},
-                               {"", "http://untitled.example/"},
-                               {"1.50e+3", "true"},
-                               {"null", ""},
-                               {"false", ""},
-                               {"", ""}}));
+  EXPECT_EQ(e.file,
+            expected::Opml({
+                expected::Outline("Caf\xC3\xA9 &amp; Co", "https://cafe.example",
+                                  "https://cafe.example/rss"),
+                expected::Outline("News", "http://news.example", "http://news.example/feed"),
+                expected::Outline("Later wins", "http://news.example", "news.example/a"),
+                expected::Outline("", "http://untitled.example", "http://untitled.example/"),
+                expected::Outline("1.50e+3", "http://true", "true"),
+                expected::Outline("null", "http://", ""),
+                expected::Outline("false", "http://", ""),
+                expected::Outline("", "http://", ""),
+            }));
 }
 
 TEST(ExportFeeds, WritesAFileWithoutOutlinesWhenThereAreNoFeeds) {
@@ -72,7 +76,7 @@ TEST(ExportFeeds, WritesAFileWithoutOutlinesWhenThereAreNoFeeds) {
         std::string(R"({"vivaldi":{"rss":[]}})")}) {
     const Export e = RunExport(preferences, "earlier");
     EXPECT_THAT(e.shown, ElementsAre(Message("Opml file is saved!"))) << preferences;
-    EXPECT_EQ(e.file, BuildOpml({})) << preferences;
+    EXPECT_EQ(e.file, expected::Opml({})) << preferences;
   }
 }
 
@@ -91,7 +95,7 @@ TEST(ExportFeeds, LeavesAnEarlierFileAloneOnEveryFailure) {
        {Failure("Invalid class typecast.")}},
       {"not UTF-8",
        Preferences("[{\"title\":\"\xC3\"}]"),
-       {Failure(std::string(kNoMapping) + ".")}},
+       {Failure(std::string(kNoMappingText) + ".")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -57,7 +57,7 @@ TEST(LoadJSONFile, RefusesBytesThatAreNotUtf8) {
        {std::string("\xFF\xFE{\0}\0", 6), std::string("{\"a\":\"caf\xE9\"}"),
         std::string("\xEF\xBB\xBF[\"\xED\xA0\x80\"]")}) {
     os.files[kPath] = text;
-    EXPECT_EQ(ErrorOf([&] { (void)LoadJSONFile(os, kPath); }), kNoMapping);
+    EXPECT_EQ(ErrorOf([&] { (void)LoadJSONFile(os, kPath); }), kNoMappingText);
   }
 }
 

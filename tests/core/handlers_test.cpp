@@ -6,7 +6,7 @@
 
 #include "app/Handlers.h"
 #include "core/Error.h"
-#include "export/Opml.h"
+#include "support/Expected.h"
 #include "support/Fakes.h"
 
 namespace orbelin {
@@ -66,7 +66,7 @@ TEST_F(SaveCommand, ChecksTheInputsInOrderBeforeReadingAnything) {
 
 TEST_F(SaveCommand, AcceptsABlankTokenAndExports) {
   EXPECT_THAT(Save("   ", "Work"), ElementsAre(Message("Opml file is saved!")));
-  EXPECT_EQ(os.files[kOutput], BuildOpml({{"A", "a/b"}}));
+  EXPECT_EQ(os.files[kOutput], expected::Opml({expected::Outline("A", "http://a", "a/b")}));
 }
 
 TEST_F(SaveCommand, AMissingPreferencesGivesTheProbeMessageThenTheOpenFailure) {
@@ -82,7 +82,7 @@ TEST_F(SaveCommand, SavingTwiceReplacesTheFile) {
   EXPECT_THAT(Save("ABC", "Work"), ElementsAre(Message("Opml file is saved!")));
   os.files[kPreferences] = R"({"vivaldi":{"rss":{"settings":[]}}})";
   EXPECT_THAT(Save("ABC", "Work"), ElementsAre(Message("Opml file is saved!")));
-  EXPECT_EQ(os.files[kOutput], BuildOpml({}));
+  EXPECT_EQ(os.files[kOutput], expected::Opml({}));
 }
 
 TEST_F(SaveCommand, AFailedWriteIsShownInTheFailureBox) {

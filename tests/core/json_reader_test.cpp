@@ -70,6 +70,10 @@ JSONValue Single(const JSONDocument& document) {
   return *root.Elements().begin();
 }
 
+// The deepest nesting that must parse, written out rather than taken from the reader: a test that
+// builds its inputs from the reader's own constant would follow any change of it.
+constexpr std::size_t kDepthLimit = 512;
+
 std::string Nested(std::size_t depth, std::string_view open, std::string_view inner,
                    std::string_view close) {
   std::string text;
@@ -317,11 +321,11 @@ TEST(JsonReaderDepth, FiveHundredTwelveLevelsParseAndOneMoreDoesNot) {
                           {"o", ""}, {"ao", ""}, {"oa", "null"}};
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(std::string(shape.kinds) + " " + std::string(shape.inner));
-    const std::string at_limit = Levels(JSONDocument::kMaxDepth, shape.kinds, shape.inner);
+    const std::string at_limit = Levels(kDepthLimit, shape.kinds, shape.inner);
     EXPECT_TRUE(JSONDocument::IsValidJSON(at_limit));
     EXPECT_EQ(Rewrite(Parse(at_limit)), at_limit);
 
-    const std::string deeper = Levels(JSONDocument::kMaxDepth + 1, shape.kinds, shape.inner);
+    const std::string deeper = Levels(kDepthLimit + 1, shape.kinds, shape.inner);
     EXPECT_FALSE(JSONDocument::IsValidJSON(deeper));
     EXPECT_TRUE(Parse(deeper).Root().IsNone());
   }
@@ -331,7 +335,7 @@ TEST(JsonReaderDepth, FiveHundredTwelveLevelsParseAndOneMoreDoesNot) {
 
 TEST(JsonReaderDepth, DepthIsCountedPerPathNotPerDocument) {
   // Two siblings each 511 levels deep inside one array: 512 at most, however many there are.
-  const std::string branch = Nested(JSONDocument::kMaxDepth - 1, "[", "", "]");
+  const std::string branch = Nested(kDepthLimit - 1, "[", "", "]");
   const std::string text = "[" + branch + "," + branch + "," + branch + "]";
   const JSONDocument document = Parse(text);
   ASSERT_TRUE(document.Root().IsArray());

@@ -86,8 +86,12 @@ TEST(EscapeAttribute, KeepsTheLineWholeAndTheXmlWellFormed) {
 TEST(WriteOpmlFile, ReplacesTheFileInTheWorkingFolder) {
   FakeOs os;
   os.files["C:\\work\\myFeeds.opml"] = "old content that is longer than the new one";
-  WriteOpmlFile(os, kOpmlFileName, {});
-  EXPECT_EQ(os.files["C:\\work\\myFeeds.opml"], BuildOpml({}));
+  WriteOpmlFile(os, kOpmlFileName, {{"T", "http://h/f"}});
+  EXPECT_EQ(os.files["C:\\work\\myFeeds.opml"],
+            "\xEF\xBB\xBF" + kFirstLine +
+                "<outline text=\"T\" description=\"T\" htmlUrl=\"http://h\" language=\"unknown\" "
+                "title=\"T\" type=\"rss\" version=\"RSS2\" xmlUrl=\"http://h/f\"/>\r\n" +
+                kLastLine);
 }
 
 TEST(WriteOpmlFile, ReportsFailuresWithTheFullPathAndKeepsTheEarlierFile) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Handlers.h"
+#include "core/Error.h"
 #include "json/FileReading.h"
 #include "profiles/Profiles.h"
 #include "support/Fakes.h"
@@ -60,53 +61,60 @@ TEST(ProfileDiscovery, ShowsEveryFailureInOrderAndKeepsWhatWasFoundBeforeIt) {
     const char* name;
     std::optional<std::string> localState;
     std::vector<Shown> shown;  // in order, the profiles listed included
-    std::size_t mapped;
+    std::vector<std::pair<std::string, std::string>> mapped;  // name -> folder, all of the map
   };
   const std::vector<Case> cases = {
       {"missing",
        std::nullopt,
        {Message("Error occurred. File not found"),
         Failure(cannotOpen + "The system cannot find the file specified.")},
-       0},
+       {}},
       {"not UTF-8",
        std::string("{\"profile\":\"\xFF\"}"),
-       {Failure(std::string(kNoMapping) + ".")},
-       0},
-      {"empty", std::string(), {}, 0},
-      {"not JSON", std::string("{\"profile\":"), {}, 0},
-      {"top level an array", std::string("[{}]"), {Failure("Invalid class typecast.")}, 0},
+       {Failure(std::string(kNoMappingText) + ".")},
+       {}},
+      {"empty", std::string(), {}, {}},
+      {"not JSON", std::string("{\"profile\":"), {}, {}},
+      {"top level an array", std::string("[{}]"), {Failure("Invalid class typecast.")}, {}},
       {"no profile",
        std::string("{}"),
        {Failure("Error parsing JSON data: the profile list is missing or is not an object "
                 "(\"profile\" > \"info_cache\")")},
-       0},
+       {}},
       {"info_cache an array",
        std::string(R"({"profile":{"info_cache":[]}})"),
        {Failure("Error parsing JSON data: the profile list is missing or is not an object "
                 "(\"profile\" > \"info_cache\")")},
-       0},
-      {"empty info_cache", std::string(R"({"profile":{"info_cache":{}}})"), {}, 0},
+       {}},
+      {"empty info_cache", std::string(R"({"profile":{"info_cache":{}}})"), {}, {}},
       {"entry not an object",
        std::string(R"({"profile":{"info_cache":{"A":{"name":"a"},"B":"b","C":{"name":"c"}}}})"),
        {Profile("a"), Failure("Error parsing JSON data: Invalid class typecast.")},
-       1},
+       {{"a", "A"}}},
       {"duplicate name",
        std::string(
            R"({"profile":{"info_cache":{"A":{"name":"x"},"B":{"name":"y"},"C":{"name":"x"},"D":{"name":"z"}}}})"),
        {Profile("x"), Profile("y"), Failure("Error parsing JSON data: Duplicates not allowed.")},
-       2},
+       {{"x", "A"}, {"y", "B"}}},
       {"names missing or not text",
        std::string(
            R"({"profile":{"info_cache":{"A":{"name":{"x":1}},"B":{"title":"b"},"C":{"name":"c"}}}})"),
        {Profile(""), Failure("Error parsing JSON data: Duplicates not allowed.")},
-       1},
+       {{"", "A"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Discovery d;
     DiscoverLocalState(c.localState, d);
     EXPECT_EQ(d.view.shown, c.shown);
-    EXPECT_EQ(d.state.ProfileDirs.Size(), c.mapped);
+    // What a failure leaves behind counts as much as its box: the names found before it, each
+    // with its own folder, and nothing else.
+    EXPECT_EQ(d.state.ProfileDirs.Size(), c.mapped.size());
+    for (const auto& [name, folder] : c.mapped) {
+      const std::string* found = d.state.ProfileDirs.Find(name);
+      ASSERT_NE(found, nullptr) << name;
+      EXPECT_EQ(*found, folder) << name;
+    }
     EXPECT_EQ(d.state.UserDataDir, kDataDir);
   }
 }
@@ -132,6 +140,41 @@ TEST(ProfileDiscovery, ReportsAMissingUserNameAndReadsNothing) {
               ElementsAre(Failure("Cannot get the name of the signed-in user. Access is denied.")));
   EXPECT_EQ(os.reads, 0);
   EXPECT_EQ(d.state.ProfileDirs.Size(), 0u);
+}
+
+TEST(ProfileMap, ADuplicateFailsAndLeavesThePresentEntryAsItWas) {
+  ProfileMap map;
+  map.Add("Work", "Profile 1");
+  EXPECT_THROW(map.Add("Work", "Profile 2"), Error);
+  try {
+    map.Add("Work", "Profile 3");
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "Duplicates not allowed");
+  }
+  ASSERT_NE(map.Find("Work"), nullptr);
+  EXPECT_EQ(*map.Find("Work"), "Profile 1");
+  EXPECT_EQ(map.Size(), 1u);
+}
+
+TEST(ProfileDiscovery, AfterADuplicateTheFirstProfileOfThatNameStillExportsItsOwnFeeds) {
+  FakeOs os;
+  os.files[kLocalState] =
+      R"({"profile":{"info_cache":{"Default":{"name":"Me"},"Profile 1":{"name":"Me"}}}})";
+  const std::string feeds = R"({"vivaldi":{"rss":{"settings":[{"title":"T","url":")";
+  os.files[std::string(kDataDir) + "Default\\Preferences"] = feeds + R"(first.example/f"}]}}})";
+  os.files[std::string(kDataDir) + "Profile 1\\Preferences"] = feeds + R"(second.example/f"}]}}})";
+  Discovery d;
+  Discover(os, d);
+  EXPECT_THAT(
+      d.view.shown,
+      ElementsAre(Profile("Me"), Failure("Error parsing JSON data: Duplicates not allowed.")));
+
+  d.view.profile = "Me";
+  RunHandler(d.view, [&] { btnSaveClick(d.state, os, d.view); });
+  EXPECT_EQ(d.view.shown.back(), Message("Opml file is saved!"));
+  EXPECT_NE(os.files["C:\\work\\myFeeds.opml"].find(R"(xmlUrl="first.example/f")"),
+            std::string::npos)
+      << os.files["C:\\work\\myFeeds.opml"];
 }
 
 TEST(ProfileFolder, JoinsOnlyPlainFolderNames) {

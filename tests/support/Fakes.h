@@ -13,6 +13,11 @@
 
 namespace orbelin::fakes {
 
+// The message of a file that is not UTF-8, as the user must read it. Written out here rather than
+// taken from the program, so that a change of the program's wording shows.
+inline constexpr const char* kNoMappingText =
+    "No mapping for the Unicode character exists in the target multi-byte code page";
+
 // Files by full path. A path may instead hold a Windows error number that any access gives.
 class FakeOs : public Os {
  public:
