@@ -103,7 +103,7 @@ constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 
 // The number of bytes of the word that are ',', ':', '[' or '{'. Exact per byte: a byte is zero
 // after the XOR exactly when adding 0x7F to its low seven bits leaves its high bit clear.
-inline unsigned CountSeparators(std::uint64_t word) noexcept {
+[[maybe_unused]] inline unsigned CountSeparators(std::uint64_t word) noexcept {
   constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
   std::uint64_t nonzero_all = kHighBits;
   for (const std::uint64_t c :
