@@ -78,6 +78,21 @@ const Value* Object(const Value* value, std::string_view name) {
   return member != nullptr && member->kind == Value::Kind::Object ? member : nullptr;
 }
 
+// What loading shows before any walk: the object to walk, or none when loading failed (its box is
+// then expected) or found no document (nothing is shown).
+const Value* ExpectLoaded(const Loaded& loaded, std::vector<Shown>& expected) {
+  if (!loaded.utf8) {
+    expected.push_back(Failure(kNoMapping));
+    return nullptr;
+  }
+  if (!loaded.top) return nullptr;
+  if (loaded.top->kind == Value::Kind::Array) {
+    expected.push_back(Failure(kTypecast));
+    return nullptr;
+  }
+  return &*loaded.top;
+}
+
 void CheckDiscovery(const std::string& bytes) {
   FakeOs os;
   os.files[kDataDir + "Local State"] = bytes;
@@ -87,13 +102,9 @@ void CheckDiscovery(const std::string& bytes) {
 
   std::vector<Shown> expected;
   std::map<std::string, std::string> folders;
-  const Loaded loaded = Load(bytes);
-  if (!loaded.utf8) {
-    expected.push_back(Failure(kNoMapping));
-  } else if (loaded.top && loaded.top->kind == Value::Kind::Array) {
-    expected.push_back(Failure(kTypecast));
-  } else if (loaded.top) {
-    const Value* info = Object(Object(&*loaded.top, "profile"), "info_cache");
+  const Loaded loaded = Load(bytes);  // the walk below points into it
+  if (const Value* top = ExpectLoaded(loaded, expected)) {
+    const Value* info = Object(Object(top, "profile"), "info_cache");
     if (info == nullptr) expected.push_back(Failure(kParsing + kNoProfileList));
     for (std::size_t i = 0; info != nullptr && i < info->values.size(); ++i) {
       const Value& entry = info->values[i];
@@ -131,13 +142,9 @@ void CheckExport(const std::string& bytes) {
 
   std::vector<Shown> expected;
   std::vector<orbelin::FeedEntry> feeds;
-  const Loaded loaded = Load(bytes);
-  if (!loaded.utf8) {
-    expected.push_back(Failure(kNoMapping));
-  } else if (loaded.top && loaded.top->kind == Value::Kind::Array) {
-    expected.push_back(Failure(kTypecast));
-  } else if (loaded.top) {
-    const Value* list = Object(Object(&*loaded.top, "vivaldi"), "rss");
+  const Loaded loaded = Load(bytes);  // the walk below points into it
+  if (const Value* top = ExpectLoaded(loaded, expected)) {
+    const Value* list = Object(Object(top, "vivaldi"), "rss");
     list = list == nullptr ? nullptr : list->First("settings");
     const std::size_t count =
         list != nullptr && list->kind == Value::Kind::Array ? list->values.size() : 0;
