@@ -64,7 +64,23 @@ struct FindHandleTraits {
   static bool Close(Type handle) noexcept { return FindClose(handle) != FALSE; }
 };
 
+// What CreateFileMappingW gives: null on failure, unlike CreateFileW.
+struct MappingHandleTraits {
+  using Type = HANDLE;
+  static Type Invalid() noexcept { return nullptr; }
+  static bool Close(Type handle) noexcept { return CloseHandle(handle) != FALSE; }
+};
+
+// What MapViewOfFile gives; it goes back through UnmapViewOfFile.
+struct MappedViewTraits {
+  using Type = void*;
+  static Type Invalid() noexcept { return nullptr; }
+  static bool Close(Type view) noexcept { return UnmapViewOfFile(view) != FALSE; }
+};
+
 using FileHandle = UniqueHandle<FileHandleTraits>;
 using FindHandle = UniqueHandle<FindHandleTraits>;
+using MappingHandle = UniqueHandle<MappingHandleTraits>;
+using MappedView = UniqueHandle<MappedViewTraits>;
 
 }  // namespace orbelin::win32

@@ -18,6 +18,8 @@ namespace {
 
 using win32::FileHandle;
 using win32::FromWide;
+using win32::MappedView;
+using win32::MappingHandle;
 using win32::ToWide;
 
 // ReadFile and WriteFile take a DWORD count; larger requests are split into pieces of this size.
@@ -115,21 +117,16 @@ void RefuseReadOnly(const std::wstring& target) {
 // until the view is gone.
 class MappedContent final : public FileContent {
  public:
-  explicit MappedContent(FileHandle file) noexcept : file_(std::move(file)) {}
-  MappedContent(FileHandle file, FileHandle mapping, void* view, std::size_t size) noexcept
-      : file_(std::move(file)), mapping_(std::move(mapping)), view_(view) {
-    SetBytes(static_cast<char*>(view), size);
-  }
-  MappedContent(const MappedContent&) = delete;
-  MappedContent& operator=(const MappedContent&) = delete;
-  ~MappedContent() override {
-    if (view_ != nullptr) UnmapViewOfFile(view_);
+  MappedContent(FileHandle file, MappingHandle mapping, MappedView view, std::size_t size) noexcept
+      : file_(std::move(file)), mapping_(std::move(mapping)), view_(std::move(view)) {
+    SetBytes(static_cast<char*>(view_.get()), size);
   }
 
  private:
+  // Given back in the reverse order: the view, then the mapping, then the file.
   FileHandle file_;
-  FileHandle mapping_;
-  void* view_ = nullptr;
+  MappingHandle mapping_;
+  MappedView view_;
 };
 
 // A file's bytes read into memory of their own, the file kept open as a mapped one would be.
@@ -168,17 +165,16 @@ std::unique_ptr<FileContent> Win32Os::ReadFile(const std::string& path) {
     throw OsError(ERROR_NOT_ENOUGH_MEMORY);
   }
   // An empty file cannot be mapped; it has no bytes to give anyway.
-  if (size.QuadPart == 0) return std::make_unique<MappedContent>(std::move(file));
+  if (size.QuadPart == 0) return std::make_unique<ReadContent>(std::move(file), std::string());
   // Mapped copy-on-write, so the pages come straight from the system's file cache and only those
   // changed in place are copied. Some files cannot be mapped; they are read into memory instead.
-  FileHandle mapping(CreateFileMappingW(file.get(), nullptr, PAGE_WRITECOPY, 0, 0, nullptr));
-  if (!mapping) return ReadIntoMemory(std::move(file), static_cast<std::size_t>(size.QuadPart));
-  void* view = MapViewOfFile(mapping.get(), FILE_MAP_COPY, 0, 0, 0);
-  if (view == nullptr) {
-    return ReadIntoMemory(std::move(file), static_cast<std::size_t>(size.QuadPart));
-  }
-  return std::make_unique<MappedContent>(std::move(file), std::move(mapping), view,
-                                         static_cast<std::size_t>(size.QuadPart));
+  const auto bytes = static_cast<std::size_t>(size.QuadPart);
+  MappingHandle mapping(CreateFileMappingW(file.get(), nullptr, PAGE_WRITECOPY, 0, 0, nullptr));
+  if (!mapping) return ReadIntoMemory(std::move(file), bytes);
+  MappedView view(MapViewOfFile(mapping.get(), FILE_MAP_COPY, 0, 0, 0));
+  if (!view) return ReadIntoMemory(std::move(file), bytes);
+  return std::make_unique<MappedContent>(std::move(file), std::move(mapping), std::move(view),
+                                         bytes);
 }
 
 void Win32Os::ReadThrough(const std::string& path) {
