@@ -12,8 +12,7 @@
 namespace orbelin {
 
 // The bytes of a file, and whatever keeps them: for a file on disk the open file itself, so that
-// nobody can write to it while its bytes are in use. The bytes may be changed in place (a reader
-// decodes escapes there); changes stay in memory and never reach the file.
+// nobody can write to it while its bytes are in use. The bytes are only ever read.
 class FileContent {
  public:
   FileContent() = default;
@@ -23,19 +22,19 @@ class FileContent {
   FileContent& operator=(FileContent&&) = delete;
   virtual ~FileContent() = default;
 
-  [[nodiscard]] char* data() noexcept { return data_; }
+  [[nodiscard]] const char* data() const noexcept { return data_; }
   [[nodiscard]] std::size_t size() const noexcept { return size_; }
   [[nodiscard]] std::string_view view() const noexcept { return {data_, size_}; }
 
  protected:
   // The bytes may end anywhere, also at the end of a page: nothing is promised after the last one.
-  void SetBytes(char* data, std::size_t size) noexcept {
+  void SetBytes(const char* data, std::size_t size) noexcept {
     data_ = data;
     size_ = size;
   }
 
  private:
-  char* data_ = nullptr;
+  const char* data_ = nullptr;
   std::size_t size_ = 0;
 };
 

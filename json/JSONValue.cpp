@@ -1,9 +1,12 @@
-// The JSON reader: one pass over the bytes with an explicit stack of open containers, so that no
-// input, however deep, can exhaust the machine stack, and every read stays inside the bytes.
+// The JSON reader: one pass over the bytes, 64 at a time. Each block is first described by bit
+// masks (quotes, backslashes, what lies inside strings, where tokens start), which also check the
+// UTF-8, the characters allowed in strings and the escapes; then the token starts alone are walked
+// with an explicit stack of open containers, so that no input, however deep, can exhaust the
+// machine stack. Bytes inside strings are never visited one by one.
 //
 // Nothing is promised after the last byte: a file whose size is a multiple of the page size ends
-// where its mapping ends. Every read is checked against the end; reading "the current byte" at
-// the end gives 0, which no rule of the grammar accepts, so the end fails like a wrong byte would.
+// where its mapping ends. The last, partial block is described from a copy padded with blanks, and
+// every token is read against the real end.
 #include "json/JSONValue.h"
 
 #include "os/Utf.h"
@@ -11,11 +14,14 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <utility>
 
-// x86-64 always has SSE2; elsewhere (and on 32-bit x86 without it) eight bytes at a time will do.
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+// x86-64 always has SSE2; elsewhere (and on 32-bit x86 without it) the masks are built a byte at a
+// time, which is slower but gives the same bits.
+#if !defined(ORBELIN_NO_SIMD) && \
+    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #define ORBELIN_SSE2
 #include <emmintrin.h>
 #endif
@@ -30,8 +36,9 @@ struct JSONDocumentData {
   // needs more: a string, number or literal needs its text's place and length, an object or array
   // its count and where its subtree ends.
   struct Node {
-    // Strings: the offset of the text. Numbers and literals: the offset of the text. Objects and
-    // arrays: the index just past the subtree, so that walking siblings skips it.
+    // Strings: the offset of the text as written. Numbers and literals: the offset of the text.
+    // Objects and arrays: the index just past the subtree, so that walking siblings skips it.
+    // Decoded strings: the index of their text in `decoded`.
     std::uint32_t ref;
     // The kind in the low three bits; above them the text's length in bytes, or for objects and
     // arrays the number of members or elements.
@@ -40,12 +47,12 @@ struct JSONDocumentData {
     static constexpr std::uint32_t kKindBits = 3;
     static constexpr std::uint32_t kKindMask = (1u << kKindBits) - 1;
     static constexpr std::uint32_t kMaxSize = (std::uint32_t{1} << (32 - kKindBits)) - 1;
-    // A string whose escapes are not decoded yet; its length is that of the text as written.
-    static constexpr std::uint32_t kEscaped = kKindMask;
+    // A string whose escapes have been decoded into `decoded`; its length is the decoded one.
+    static constexpr std::uint32_t kDecoded = kKindMask;
 
     [[nodiscard]] JSONKind Kind() const noexcept {
       const std::uint32_t kind = info & kKindMask;
-      return kind == kEscaped ? JSONKind::String : static_cast<JSONKind>(kind);
+      return kind == kDecoded ? JSONKind::String : static_cast<JSONKind>(kind);
     }
     [[nodiscard]] std::uint32_t Size() const noexcept { return info >> kKindBits; }
     [[nodiscard]] bool IsContainer() const noexcept {
@@ -53,7 +60,7 @@ struct JSONDocumentData {
     }
   };
   static_assert(sizeof(Node) == 8);
-  static_assert(static_cast<unsigned>(JSONKind::Null) < Node::kEscaped);
+  static_assert(static_cast<unsigned>(JSONKind::Null) < Node::kDecoded);
 
   // The index just past the value at index, and its subtree.
   [[nodiscard]] std::uint32_t Next(std::uint32_t index) const noexcept {
@@ -62,15 +69,16 @@ struct JSONDocumentData {
   }
 
   // The text of the string or number at index. A string's escapes are decoded the first time its
-  // text is asked for, in place: most strings of a large file are never read, and decoding them
-  // all would write to (and so copy) nearly every page of the file's bytes.
-  [[nodiscard]] std::string_view TextAt(std::uint32_t index) const noexcept;
+  // text is asked for, into memory of the document's own: most strings of a large file are never
+  // read, and the file's bytes are never written to.
+  [[nodiscard]] std::string_view TextAt(std::uint32_t index) const;
 
   std::unique_ptr<FileContent> content;
-  char* bytes = nullptr;  // content's bytes
-  // As many as the text can at most need, allocated once and never grown: memory that is never
-  // written to is never really taken, so the bound costs nothing beyond the nodes used.
+  const char* bytes = nullptr;  // content's bytes
   std::unique_ptr<Node[]> nodes;
+  // The decoded texts of the strings read so far that hold escapes. A deque, so that texts already
+  // handed out stay where they are.
+  mutable std::deque<std::string> decoded;
 };
 
 namespace {
@@ -80,188 +88,16 @@ namespace {
 constexpr std::size_t kMaxBytes = std::numeric_limits<std::uint32_t>::max();
 using Node = JSONDocumentData::Node;
 
-constexpr std::uint64_t kOnes = 0x0101010101010101u;
-constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-
-// How many bytes of the word, in memory order, come before its first '"', '\\' or control
-// character; 8 when it has none. The borrow tricks used can mark bytes after the first hit
-// wrongly, but never miss a hit nor mark a byte before it, so the lowest mark is exact. Where the
-// lowest bits are not the first bytes in memory, a hit gives 0 and the caller steps byte by byte.
-[[maybe_unused]] inline unsigned CleanPrefix(std::uint64_t word) noexcept {
-  const std::uint64_t quote = word ^ (kOnes * '"');
-  const std::uint64_t backslash = word ^ (kOnes * '\\');
-  const std::uint64_t hits = (((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
-                              ((word - kOnes * 0x20) & ~word)) &
-                             kHighBits;
-  if (hits == 0) return 8;
-  if constexpr (std::endian::native == std::endian::little) {
-    return static_cast<unsigned>(std::countr_zero(hits)) >> 3;
-  } else {
-    return 0;
-  }
-}
-
-// The number of bytes of the word that are ',', ':', '[' or '{'. Exact per byte: a byte is zero
-// after the XOR exactly when adding 0x7F to its low seven bits leaves its high bit clear.
-[[maybe_unused]] inline unsigned CountSeparators(std::uint64_t word) noexcept {
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-  std::uint64_t nonzero_all = kHighBits;
-  for (const std::uint64_t c :
-       {std::uint64_t{','}, std::uint64_t{':'}, std::uint64_t{'['}, std::uint64_t{'{'}}) {
-    const std::uint64_t x = word ^ (kOnes * c);
-    nonzero_all &= ((x & kLow7) + kLow7) | x;
-  }
-  const std::uint64_t matches = (~nonzero_all & kHighBits) >> 7;  // one bit per matching byte
-  return static_cast<unsigned>((matches * kOnes) >> 56);
-}
-
-inline bool IsSeparator(unsigned char c) noexcept {
-  return c == ',' || c == ':' || c == '[' || c == '{';
-}
-
-// What one look over the whole text finds before parsing: whether it is strict UTF-8, and an upper
-// bound of the nodes it can produce. Every value is the root, or follows '[', ',' or ':', and
-// every member name follows '{' or ','; separators inside strings only loosen the bound. Both are
-// found in the same pass, so the bytes come from memory once for the two.
-struct Survey {
-  bool utf8 = true;
-  std::size_t node_bound = 1;
-};
-
-// Checks the UTF-8 of [from, to) one sequence at a time; a sequence may run on past to, up to end.
-// Gives where the check stopped (at or past to), or nullptr at an ill-formed sequence.
-const unsigned char* CheckUtf8(const unsigned char* from, const unsigned char* to,
-                               const unsigned char* end) noexcept {
-  while (from < to) {
-    if (*from < 0x80) {
-      ++from;
-      continue;
-    }
-    const std::size_t length = Utf8SequenceLength(from, end);
-    if (length == 0) return nullptr;
-    from += length;
-  }
-  return from;
-}
-
-Survey SurveyText(const unsigned char* p, const unsigned char* const end) noexcept {
-  Survey survey;
-  // Everything before this has passed the UTF-8 check. A sequence that straddles a block is
-  // checked whole with the block it starts in, so this can lie a few bytes into the next block.
-  const unsigned char* checked = p;
-#ifdef ORBELIN_SSE2
-  // Sixty-four bytes a step: ASCII throughout is one test, and each separator adds 1 to its lane
-  // of a byte counter, which is summed before it could overflow (4 a step, 63 steps).
-  constexpr std::size_t kBlock = 64;
-  const __m128i comma = _mm_set1_epi8(',');
-  const __m128i colon = _mm_set1_epi8(':');
-  const __m128i brace = _mm_set1_epi8('{');
-  const __m128i case_bit = _mm_set1_epi8(0x20);  // '[' | 0x20 is '{'; no other byte gives it
-  const __m128i zero = _mm_setzero_si128();
-  const auto separators = [&](__m128i v) {
-    return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, colon)),
-                        _mm_cmpeq_epi8(_mm_or_si128(v, case_bit), brace));
-  };
-  while (static_cast<std::size_t>(end - p) >= kBlock) {
-    __m128i counts = zero;
-    for (int step = 0; step < 63 && static_cast<std::size_t>(end - p) >= kBlock; ++step) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
-      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
-      // Each match is -1 in its lane; subtracting counts it.
-      counts = _mm_sub_epi8(counts, separators(a));
-      counts = _mm_sub_epi8(counts, separators(b));
-      counts = _mm_sub_epi8(counts, separators(c));
-      counts = _mm_sub_epi8(counts, separators(d));
-      const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
-      if (_mm_movemask_epi8(any) != 0 && checked < p + kBlock) {
-        // One bit for each byte from 0x80 up; only where one starts a sequence is there work.
-        const auto bits = [](__m128i v) {
-          return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v)));
-        };
-        std::uint64_t high = bits(a) | bits(b) << 16 | bits(c) << 32 | bits(d) << 48;
-        if (checked > p) high &= ~std::uint64_t{0} << (checked - p);  // straddled in, checked
-        while (high != 0) {
-          const unsigned char* const lead = p + std::countr_zero(high);
-          const std::size_t length = Utf8SequenceLength(lead, end);
-          if (length == 0) {
-            survey.utf8 = false;
-            checked = end;  // the verdict is in; the count goes on
-            break;
-          }
-          checked = lead + length;
-          const auto done = static_cast<std::size_t>(checked - p);
-          high = done >= kBlock ? 0 : high & (~std::uint64_t{0} << done);
-        }
-      }
-      p += kBlock;
-    }
-    const __m128i sums = _mm_sad_epu8(counts, zero);
-    survey.node_bound += static_cast<std::uint32_t>(_mm_cvtsi128_si32(sums)) +
-                         static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-  }
-#else
-  while (end - p >= 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-    survey.node_bound += CountSeparators(word);
-    if ((word & kHighBits) != 0 && checked < p + 8) {
-      checked = CheckUtf8(checked > p ? checked : p, p + 8, end);
-      if (checked == nullptr) {
-        survey.utf8 = false;
-        checked = end;  // the verdict is in; the count goes on
-      }
-    }
-    p += 8;
-  }
-#endif
-  for (const unsigned char* q = p; q != end; ++q) {
-    if (IsSeparator(*q)) ++survey.node_bound;
-  }
-  if (checked < end && CheckUtf8(checked > p ? checked : p, end, end) == nullptr) {
-    survey.utf8 = false;
-  }
-  return survey;
-}
-
-// The number of bytes from p, before end, that a string can take as they are: up to the first
-// '"', '\\' or control character.
-inline std::size_t CleanRun(const unsigned char* const p, const unsigned char* const end) noexcept {
-  const unsigned char* q = p;
-#ifdef ORBELIN_SSE2
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i control_max = _mm_set1_epi8(0x1F);
-  while (end - q >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    // max(v, 0x1F) == 0x1F exactly for the bytes 0x00 to 0x1F, compared unsigned.
-    const __m128i hits =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-                     _mm_cmpeq_epi8(_mm_max_epu8(v, control_max), control_max));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-    if (mask != 0) {
-      return static_cast<std::size_t>(q - p) + static_cast<unsigned>(std::countr_zero(mask));
-    }
-    q += 16;
-  }
-#else
-  while (end - q >= 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, q, sizeof word);
-    const unsigned clean = CleanPrefix(word);
-    q += clean;
-    if (clean != 8) break;
-  }
-#endif
-  while (q != end && *q != '"' && *q != '\\' && *q >= 0x20) ++q;
-  return static_cast<std::size_t>(q - p);
-}
+constexpr std::size_t kBlock = 64;
+constexpr std::uint64_t kEvenBits = 0x5555555555555555u;
+constexpr std::uint64_t kOddBits = ~kEvenBits;
 
 inline bool IsBlank(unsigned char c) noexcept {
   return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
-
+inline bool IsOperator(unsigned char c) noexcept {
+  return c == '{' || c == '}' || c == '[' || c == ']' || c == ',' || c == ':';
+}
 inline bool IsDigit(unsigned char c) noexcept { return c >= '0' && c <= '9'; }
 
 inline int HexValue(unsigned char c) noexcept {
@@ -269,6 +105,271 @@ inline int HexValue(unsigned char c) noexcept {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// The letters that may follow a backslash in a string.
+inline bool IsEscapeLetter(unsigned char c) noexcept {
+  switch (c) {
+    case '"':
+    case '\\':
+    case '/':
+    case 'b':
+    case 'f':
+    case 'n':
+    case 'r':
+    case 't':
+    case 'u':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// One block's bytes, and the masks of the bytes of a kind: bit i stands for byte i.
+#ifdef ORBELIN_SSE2
+class Chunk {
+ public:
+  explicit Chunk(const unsigned char* p) noexcept
+      : v_{_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+           _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
+           _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)),
+           _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48))} {}
+
+  [[nodiscard]] std::uint64_t Equal(char c) const noexcept {
+    const __m128i x = _mm_set1_epi8(c);
+    return Bits([x](__m128i v) { return _mm_cmpeq_epi8(v, x); });
+  }
+  [[nodiscard]] std::uint64_t High() const noexcept {
+    return Bits([](__m128i v) { return v; });
+  }
+  [[nodiscard]] bool AnyHigh() const noexcept {
+    return _mm_movemask_epi8(
+               _mm_or_si128(_mm_or_si128(v_[0], v_[1]), _mm_or_si128(v_[2], v_[3]))) != 0;
+  }
+  // Bytes 0x00 to 0x1F: max(v, 0x1F) is 0x1F exactly for them, compared unsigned.
+  [[nodiscard]] std::uint64_t Control() const noexcept {
+    const __m128i top = _mm_set1_epi8(0x1F);
+    return Bits([top](__m128i v) { return _mm_cmpeq_epi8(_mm_max_epu8(v, top), top); });
+  }
+  // Any quote, backslash or control character.
+  [[nodiscard]] bool AnySpecial() const noexcept {
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i top = _mm_set1_epi8(0x1F);
+    __m128i any = _mm_setzero_si128();
+    for (const __m128i v : v_) {
+      any = _mm_or_si128(
+          any, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                            _mm_cmpeq_epi8(_mm_max_epu8(v, top), top)));
+    }
+    return _mm_movemask_epi8(any) != 0;
+  }
+  // Tab, LF and CR: the control characters that are blanks.
+  [[nodiscard]] std::uint64_t ControlBlanks() const noexcept {
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    return Bits([=](__m128i v) {
+      return _mm_or_si128(_mm_cmpeq_epi8(v, tab),
+                          _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+    });
+  }
+  // '{', '}', '[', ']', ',' and ':'. '[' | 0x20 is '{' and ']' | 0x20 is '}'; no other byte gives
+  // either.
+  [[nodiscard]] std::uint64_t Operators() const noexcept {
+    const __m128i case_bit = _mm_set1_epi8(0x20);
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i close = _mm_set1_epi8('}');
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i colon = _mm_set1_epi8(':');
+    return Bits([=](__m128i v) {
+      const __m128i folded = _mm_or_si128(v, case_bit);
+      return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(folded, open), _mm_cmpeq_epi8(folded, close)),
+                          _mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, colon)));
+    });
+  }
+
+  [[nodiscard]] __m128i Vector(std::size_t i) const noexcept { return v_[i]; }
+
+ private:
+  template <class Test>
+  [[nodiscard]] std::uint64_t Bits(Test test) const noexcept {
+    const auto bits = [](__m128i v) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v)));
+    };
+    return bits(test(v_[0])) | bits(test(v_[1])) << 16 | bits(test(v_[2])) << 32 |
+           bits(test(v_[3])) << 48;
+  }
+  __m128i v_[4];  // NOLINT(cppcoreguidelines-avoid-c-arrays)
+};
+#else
+class Chunk {
+ public:
+  explicit Chunk(const unsigned char* p) noexcept : p_(p) {}
+
+  [[nodiscard]] std::uint64_t Equal(char c) const noexcept {
+    return Bits([c](unsigned char b) { return b == static_cast<unsigned char>(c); });
+  }
+  [[nodiscard]] std::uint64_t High() const noexcept {
+    return Bits([](unsigned char b) { return b >= 0x80; });
+  }
+  [[nodiscard]] bool AnyHigh() const noexcept { return High() != 0; }
+  [[nodiscard]] std::uint64_t Control() const noexcept {
+    return Bits([](unsigned char b) { return b < 0x20; });
+  }
+  [[nodiscard]] bool AnySpecial() const noexcept {
+    return Bits([](unsigned char b) { return b == '"' || b == '\\' || b < 0x20; }) != 0;
+  }
+  [[nodiscard]] std::uint64_t ControlBlanks() const noexcept {
+    return Bits([](unsigned char b) { return b == '\t' || b == '\n' || b == '\r'; });
+  }
+  [[nodiscard]] std::uint64_t Operators() const noexcept { return Bits(IsOperator); }
+
+ private:
+  template <class Test>
+  [[nodiscard]] std::uint64_t Bits(Test test) const noexcept {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < kBlock; ++i) {
+      if (test(p_[i])) bits |= std::uint64_t{1} << i;
+    }
+    return bits;
+  }
+  const unsigned char* p_;
+};
+#endif
+
+#ifdef ORBELIN_SSE2
+// Checks UTF-8 sixteen bytes at a time with no branch on the text: each byte is judged by itself
+// and by the three before it, so a sequence may run on from one block into the next.
+class Utf8Check {
+ public:
+  // False when the block holds an ill-formed sequence, or ends one the block before began wrongly.
+  bool Block(const Chunk& chunk) noexcept {
+    if (!pending_ && !chunk.AnyHigh()) return true;
+    __m128i faults = _mm_setzero_si128();
+    __m128i before = prev_;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const __m128i v = chunk.Vector(i);
+      faults = _mm_or_si128(faults, Faults(v, before));
+      before = v;
+    }
+    prev_ = before;
+    // A lead byte among the last three may want continuation bytes from the next block.
+    const __m128i lead = _mm_set1_epi8(static_cast<char>(0xC0));
+    pending_ =
+        (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(before, lead), before)) & 0xE000) != 0;
+    return _mm_movemask_epi8(faults) == 0;
+  }
+
+  // Whether the text may end here: no sequence is left unfinished. (A false alarm is impossible:
+  // the last block is padded with blanks, so this only matters when the text fills its blocks.)
+  [[nodiscard]] bool AtEnd() const noexcept {
+    if (!pending_) return true;
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_movemask_epi8(_mm_cmpgt_epi8(Wanted(zero, prev_), zero)) == 0;
+  }
+
+ private:
+  static __m128i Byte(char c) noexcept { return _mm_set1_epi8(c); }
+
+  // Nonzero in each byte that the bytes before it want to be a continuation byte.
+  static __m128i Wanted(__m128i v, __m128i before) noexcept {
+    const __m128i back1 = _mm_or_si128(_mm_slli_si128(v, 1), _mm_srli_si128(before, 15));
+    const __m128i back2 = _mm_or_si128(_mm_slli_si128(v, 2), _mm_srli_si128(before, 14));
+    const __m128i back3 = _mm_or_si128(_mm_slli_si128(v, 3), _mm_srli_si128(before, 13));
+    // A two-byte lead one back, a three-byte lead up to two back, a four-byte lead up to three.
+    return _mm_or_si128(_mm_subs_epu8(back1, Byte(static_cast<char>(0xBF))),
+                        _mm_or_si128(_mm_subs_epu8(back2, Byte(static_cast<char>(0xDF))),
+                                     _mm_subs_epu8(back3, Byte(static_cast<char>(0xEF)))));
+  }
+
+  // 0xFF in each byte of v that breaks the rules.
+  static __m128i Faults(__m128i v, __m128i before) noexcept {
+    const __m128i back1 = _mm_or_si128(_mm_slli_si128(v, 1), _mm_srli_si128(before, 15));
+    // Signed, 0x80 to 0xBF are the bytes below -64; below -96 is 0x80 to 0x9F, below -112 is 0x80
+    // to 0x8F.
+    const __m128i continuation = _mm_cmplt_epi8(v, Byte(-64));
+    const __m128i below_a0 = _mm_cmplt_epi8(v, Byte(-96));
+    const __m128i below_90 = _mm_cmplt_epi8(v, Byte(-112));
+    const __m128i wanted = _mm_cmpgt_epi8(Wanted(v, before), _mm_setzero_si128());
+    // Continuation bytes exactly where leads want them.
+    __m128i faults = _mm_xor_si128(wanted, continuation);
+    // Bytes that never occur: 0xC0, 0xC1 (overlong leads) and 0xF5 to 0xFF.
+    const __m128i f5 = Byte(static_cast<char>(0xF5));
+    faults = _mm_or_si128(faults, _mm_cmpeq_epi8(_mm_and_si128(v, Byte(static_cast<char>(0xFE))),
+                                                 Byte(static_cast<char>(0xC0))));
+    faults = _mm_or_si128(faults, _mm_cmpeq_epi8(_mm_max_epu8(v, f5), v));
+    // The second bytes that rule out overlong forms, surrogates and code points past U+10FFFF.
+    const auto after = [back1](unsigned char lead) {
+      return _mm_cmpeq_epi8(back1, Byte(static_cast<char>(lead)));
+    };
+    faults = _mm_or_si128(faults, _mm_and_si128(after(0xE0), below_a0));
+    faults = _mm_or_si128(faults, _mm_andnot_si128(below_a0, after(0xED)));
+    faults = _mm_or_si128(faults, _mm_and_si128(after(0xF0), below_90));
+    faults = _mm_or_si128(faults, _mm_andnot_si128(below_90, after(0xF4)));
+    return faults;
+  }
+
+  __m128i prev_ = _mm_setzero_si128();  // the last sixteen bytes checked
+  bool pending_ = false;                // whether they may want more continuation bytes
+};
+#endif
+
+// Each bit set where an odd number of the bits up to it (itself included) are set.
+inline std::uint64_t PrefixXor(std::uint64_t x) noexcept {
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  x ^= x << 32;
+  return x;
+}
+
+// The bytes that follow a run of backslashes of odd length: the escaped ones, backslashes aside
+// (an escaped backslash is always allowed, and never ends a string). carry is 1 when the last run
+// of the block before is of odd length and reaches its end; it is updated for the next block.
+inline std::uint64_t EscapedBytes(std::uint64_t backslashes, std::uint64_t& carry) noexcept {
+  if (backslashes == 0) {
+    const std::uint64_t escaped = carry;
+    carry = 0;
+    return escaped;
+  }
+  // A run's backslashes pair off from its start: it escapes the byte after it when its start and
+  // its end lie on positions of different parity. A run that goes on from the block before counts
+  // from where it really started.
+  const std::uint64_t starts = backslashes & ~(backslashes << 1);
+  const std::uint64_t even_start_mask = kEvenBits ^ carry;
+  const std::uint64_t even_starts = starts & even_start_mask;
+  const std::uint64_t odd_starts = starts & ~even_start_mask;
+  const std::uint64_t even_carries = backslashes + even_starts;
+  std::uint64_t odd_carries = backslashes + odd_starts;
+  const bool ends_odd = odd_carries < backslashes;  // the addition overflowed
+  odd_carries |= carry;
+  carry = ends_odd ? 1 : 0;
+  const std::uint64_t even_ends = even_carries & ~backslashes;
+  const std::uint64_t odd_ends = odd_carries & ~backslashes;
+  return (even_ends & kOddBits) | (odd_ends & kEvenBits);
+}
+
+// Checks the UTF-8 of [from, end) one sequence at a time.
+bool IsUtf8From(const unsigned char* p, const unsigned char* const end) noexcept {
+  while (static_cast<std::size_t>(end - p) >= kBlock) {
+    if (Chunk(p).AnyHigh()) break;
+    p += kBlock;
+  }
+  while (p < end) {
+    if (*p < 0x80) {
+      ++p;
+      continue;
+    }
+    const std::size_t length = Utf8SequenceLength(p, end);
+    if (length == 0) return false;
+    p += length;
+    // Long ASCII runs again go a block at a time.
+    while (static_cast<std::size_t>(end - p) >= kBlock && !Chunk(p).AnyHigh()) p += kBlock;
+  }
+  return true;
 }
 
 // Reads four hex digits; the caller has made sure that four bytes are there.
@@ -283,22 +384,19 @@ inline bool ReadHex4(const unsigned char* p, std::uint32_t& value) noexcept {
   return true;
 }
 
-// Decodes the escapes of a string's text, which the reader has checked, in place: the decoded form
-// is never longer than the escaped one, so it is written behind the read position. Gives the
-// decoded length.
-std::size_t DecodeEscapes(unsigned char* const text, std::size_t length) noexcept {
-  const unsigned char* p = text;
-  const unsigned char* const end = text + length;
-  unsigned char* out = text;
+// Decodes the escapes of a string's text, which the reader has checked, into out, which has room
+// for length bytes (the decoded form is never longer). Gives the decoded length.
+std::size_t DecodeEscapes(const unsigned char* p, std::size_t length, unsigned char* out) noexcept {
+  const unsigned char* const end = p + length;
+  unsigned char* const first = out;
   while (p != end) {
-    const std::size_t clean = CleanRun(p, end);
-    if (clean != 0) {
-      std::memmove(out, p, clean);  // the two may overlap: out trails p
-      out += clean;
-      p += clean;
-      continue;
-    }
-    // Only a backslash can stop the run here: the reader let no quote or control character in.
+    const auto* const backslash =
+        static_cast<const unsigned char*>(std::memchr(p, '\\', static_cast<std::size_t>(end - p)));
+    const unsigned char* const run_end = backslash != nullptr ? backslash : end;
+    std::memcpy(out, p, static_cast<std::size_t>(run_end - p));
+    out += run_end - p;
+    p = run_end;
+    if (p == end) break;
     const unsigned char escape = p[1];
     p += 2;
     switch (escape) {
@@ -343,87 +441,286 @@ std::size_t DecodeEscapes(unsigned char* const text, std::size_t length) noexcep
         break;
     }
   }
-  return static_cast<std::size_t>(out - text);
+  return static_cast<std::size_t>(out - first);
 }
 
 class Reader {
  public:
-  Reader(JSONDocumentData& data, unsigned char* base, std::size_t size, std::size_t start) noexcept
-      : base_(base), p_(base + start), end_(base + size), data_(data) {}
+  Reader(JSONDocumentData& data, const unsigned char* base, std::size_t size) noexcept
+      : base_(base), end_(base + size), data_(data) {}
 
-  // Reads one value and the blanks after it. With scalar_root false, anything but an object or an
-  // array at the top fails at once. node_bound is at least the number of nodes the text can give.
-  bool Run(bool scalar_root, std::size_t node_bound) {
-    SkipBlanks();
-    if (!scalar_root && Current() != '{' && Current() != '[') return false;
-    data_.nodes = std::make_unique_for_overwrite<Node[]>(node_bound);
-    nodes_ = data_.nodes.get();
+  // Reads bytes [start, size) as one value with blanks around it. With scalar_root false, anything
+  // but an object or an array at the top fails. With need_utf8, bytes that are not strict UTF-8
+  // fail too, and win over any other fault: the UTF-8 check goes on to the end after the JSON has
+  // failed. Gives the verdict on the UTF-8 (always true without need_utf8) and on the JSON.
+  struct Verdict {
+    bool utf8 = true;
+    bool json = false;
+  };
+  Verdict Run(std::size_t start, bool scalar_root, bool need_utf8) {
+    scalar_root_ = scalar_root;
+    const auto size = static_cast<std::size_t>(end_ - base_);
+    // Most settings files hold a value for every 20 bytes or more; more room is made if needed.
+    Reserve((size - start) / 16 + kBlock);
 
-    // The node indices of the open containers, innermost last.
-    std::array<std::uint32_t, JSONDocument::kMaxDepth> open{};
-    std::size_t depth = 0;
-    for (;;) {
-      // A value starts here, blanks already skipped.
-      const unsigned char c = Current();
-      if (c == '"') {
-        if (!ReadString()) return false;
-      } else if (c == '{' || c == '[') {
-        if (depth == open.size()) return false;
-        const JSONKind kind = c == '{' ? JSONKind::Object : JSONKind::Array;
-        open[depth++] = Open(kind);
-        ++p_;
-        SkipBlanks();
-        if (Current() == static_cast<unsigned char>(c == '{' ? '}' : ']')) {
-          ++p_;
-          Close(open[--depth]);
-        } else {
-          if (kind == JSONKind::Object && !ReadName()) return false;
-          continue;
-        }
-      } else if (c == '-' || IsDigit(c)) {
-        if (!ReadNumber()) return false;
-      } else if (c == 't') {
-        if (!ReadLiteral("true", JSONKind::True)) return false;
-      } else if (c == 'f') {
-        if (!ReadLiteral("false", JSONKind::False)) return false;
-      } else if (c == 'n') {
-        if (!ReadLiteral("null", JSONKind::Null)) return false;
-      } else {
-        return false;
+    std::size_t at = start;       // where the block starts
+    std::size_t checked = start;  // the UTF-8 before this has passed the check
+    bool json = true;
+    while (at < size) {
+      const std::size_t left = size - at;
+      const unsigned char* bytes = base_ + at;
+      std::array<unsigned char, kBlock> padded;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+      if (left < kBlock) {
+        // Blanks after the end: they start no token and end any scalar.
+        padded.fill(' ');
+        std::memcpy(padded.data(), bytes, left);
+        bytes = padded.data();
       }
-
-      // A value just ended: close the containers that end with it, then move to the next value.
-      for (;;) {
-        if (depth == 0) {
-          SkipBlanks();
-          return p_ == end_;
-        }
-        const std::uint32_t top = open[depth - 1];
-        Node& container = nodes_[top];
-        if (container.Size() == Node::kMaxSize) return false;
-        container.info += 1u << Node::kKindBits;
-        const bool in_object = container.Kind() == JSONKind::Object;
-        SkipBlanks();
-        const unsigned char next = Current();
-        if (next == ',') {
-          ++p_;
-          SkipBlanks();
-          if (in_object && !ReadName()) return false;
-          break;
-        }
-        if (next != static_cast<unsigned char>(in_object ? '}' : ']')) return false;
-        ++p_;
-        Close(top);
-        --depth;
+      const Chunk chunk(bytes);
+      if (need_utf8 && !CheckUtf8(chunk, at, checked)) return {false, false};
+      if (json && !Block(chunk, bytes, at)) {
+        // The JSON has failed; the UTF-8 still decides the verdict.
+        if (!need_utf8) return {true, false};
+        json = false;
       }
+      at += std::min(left, kBlock);
     }
+    if (need_utf8 && !Utf8AtEnd()) return {false, false};
+    return {true, json && expect_ == Expect::kDone && string_carry_ == 0};
   }
 
  private:
-  // The byte at the read position; 0 at the end, which no rule accepts.
-  [[nodiscard]] unsigned char Current() const noexcept { return p_ != end_ ? *p_ : 0; }
+  // What the next token may be.
+  enum class Expect : std::uint8_t {
+    kRoot,        // the top-level value
+    kValue,       // a value, after ':' or ','
+    kFirstValue,  // a value or ']', after '['
+    kName,        // a member's name, after ',' in an object
+    kFirstName,   // a member's name or '}', after '{'
+    kColon,       // ':' after a name
+    kNext,        // ',' or the closing bracket, after a value in a container
+    kDone,        // nothing: the top-level value has ended
+  };
 
-  // A node for a string, number or literal. Fails only for a text too long to record.
+#ifdef ORBELIN_SSE2
+  bool CheckUtf8(const Chunk& chunk, std::size_t /*at*/, std::size_t& /*checked*/) noexcept {
+    return utf8_.Block(chunk);
+  }
+  [[nodiscard]] bool Utf8AtEnd() const noexcept { return utf8_.AtEnd(); }
+#else
+  // Checks the UTF-8 sequences that start in the block at offset at; a sequence may run on past
+  // it, up to the real end. checked is the offset where the checks so far ended, and moves on.
+  bool CheckUtf8(const Chunk& chunk, std::size_t at, std::size_t& checked) const noexcept {
+    if (checked >= at + kBlock) return true;
+    std::uint64_t high = chunk.High();
+    if (checked > at) high &= ~std::uint64_t{0} << (checked - at);
+    while (high != 0) {
+      const std::size_t lead = at + static_cast<std::size_t>(std::countr_zero(high));
+      const std::size_t length = Utf8SequenceLength(base_ + lead, end_);
+      if (length == 0) return false;
+      checked = lead + length;
+      const std::size_t done = checked - at;
+      high = done >= kBlock ? 0 : high & (~std::uint64_t{0} << done);
+    }
+    return true;
+  }
+  // Sequences are checked against the real end, so none is left unfinished.
+  [[nodiscard]] static bool Utf8AtEnd() noexcept { return true; }
+#endif
+
+  // Describes the block at offset at, whose bytes chunk holds (for the last block, a padded copy
+  // of them), and reads the tokens that start in it.
+  bool Block(const Chunk& chunk, const unsigned char* const bytes, const std::size_t at) {
+    const bool was_in_string = string_carry_ != 0;
+    // Inside a long string most blocks hold no quote, backslash or control character: one test.
+    if (was_in_string && escape_carry_ == 0 && !chunk.AnySpecial()) return true;
+
+    const std::uint64_t escaped = EscapedBytes(chunk.Equal('\\'), escape_carry_);
+    const std::uint64_t quotes = chunk.Equal('"') & ~escaped;
+    const std::uint64_t in_string = PrefixXor(quotes) ^ string_carry_;
+    string_carry_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(in_string) >> 63);
+
+    // Inside strings: no raw control character, only known escapes, four hex digits after \u.
+    const std::uint64_t control = chunk.Control();
+    if ((control & in_string) != 0) return false;
+    for (std::uint64_t escapes = escaped & in_string; escapes != 0; escapes &= escapes - 1) {
+      const auto i = static_cast<std::size_t>(std::countr_zero(escapes));
+      if (!IsEscapeLetter(bytes[i])) return false;
+      if (bytes[i] == 'u') {
+        const unsigned char* const digits = base_ + at + i + 1;
+        std::uint32_t unused = 0;
+        if (end_ - digits < 4 || !ReadHex4(digits, unused)) return false;
+      }
+    }
+    // A string's length is only recorded where it is read, but one too long to record is refused
+    // here: only a string that runs on from earlier blocks can be that long.
+    const std::uint64_t closing = quotes & ~in_string;
+    if (was_in_string && closing != 0 &&
+        at + static_cast<std::size_t>(std::countr_zero(closing)) -
+                static_cast<std::size_t>(string_ + 1 - base_) >
+            Node::kMaxSize) {
+      return false;
+    }
+
+    // A string is one token, its opening quote.
+    std::uint64_t tokens = quotes & in_string;
+    if (in_string != ~std::uint64_t{0}) {
+      // Outside strings every byte is a blank, an operator, a quote or part of a scalar (a number
+      // or a literal, or anything wrong there, which the reading of the scalar then refuses). A
+      // control character there other than a blank is such a wrong scalar.
+      const std::uint64_t operators = chunk.Operators();
+      std::uint64_t blanks = chunk.Equal(' ');
+      if ((control & ~in_string) != 0) blanks |= control & chunk.ControlBlanks();
+      const std::uint64_t scalar = ~(operators | blanks | quotes | in_string);
+      const std::uint64_t scalar_starts = scalar & ~((scalar << 1) | scalar_carry_);
+      scalar_carry_ = scalar >> 63;
+      tokens |= (operators & ~in_string) | scalar_starts;
+    } else {
+      scalar_carry_ = 0;
+    }
+    if (tokens == 0) return true;
+
+    if (capacity_ - count_ < kBlock) Reserve(capacity_ * 2);
+    const unsigned char* const p = base_ + at;
+    do {
+      if (!Token(p + std::countr_zero(tokens))) return false;
+      tokens &= tokens - 1;
+    } while (tokens != 0);
+    return true;
+  }
+
+  // Reads the token that starts at q, a quote, an operator or the first byte of a scalar.
+  bool Token(const unsigned char* const q) {
+    const unsigned char c = *q;
+    switch (expect_) {
+      case Expect::kColon:
+        expect_ = Expect::kValue;
+        return c == ':';
+      case Expect::kNext:
+        if (c == ',') {
+          expect_ = in_object_ ? Expect::kName : Expect::kValue;
+          return true;
+        }
+        if (c != static_cast<unsigned char>(in_object_ ? '}' : ']')) return false;
+        return CloseContainer();
+      case Expect::kFirstName:
+        if (c == '}') return CloseContainer();
+        [[fallthrough]];
+      case Expect::kName:
+        if (c != '"') return false;
+        PushString(q);
+        expect_ = Expect::kColon;
+        return true;
+      case Expect::kFirstValue:
+        if (c == ']') return CloseContainer();
+        return Value(q, c);
+      case Expect::kValue:
+        return Value(q, c);
+      case Expect::kRoot:
+        if (!scalar_root_ && c != '{' && c != '[') return false;
+        return Value(q, c);
+      case Expect::kDone:
+        return false;
+    }
+    return false;
+  }
+
+  bool Value(const unsigned char* const q, const unsigned char c) {
+    switch (c) {
+      case '"':
+        PushString(q);
+        return EndValue();
+      case '{':
+      case '[': {
+        if (depth_ == open_.size()) return false;
+        const bool object = c == '{';
+        open_[depth_++] = static_cast<std::uint32_t>(count_);
+        nodes_[count_++] =
+            Node{0, static_cast<std::uint32_t>(object ? JSONKind::Object : JSONKind::Array)};
+        in_object_ = object;
+        expect_ = object ? Expect::kFirstName : Expect::kFirstValue;
+        return true;
+      }
+      case 't':
+        return Literal(q, "true", JSONKind::True);
+      case 'f':
+        return Literal(q, "false", JSONKind::False);
+      case 'n':
+        return Literal(q, "null", JSONKind::Null);
+      default:
+        return Number(q);
+    }
+  }
+
+  // A value has ended: it counts in its container, which then takes ',' or its end.
+  bool EndValue() noexcept {
+    if (depth_ == 0) {
+      expect_ = Expect::kDone;
+      return true;
+    }
+    Node& container = nodes_[open_[depth_ - 1]];
+    if (container.Size() == Node::kMaxSize) return false;
+    container.info += 1u << Node::kKindBits;
+    expect_ = Expect::kNext;
+    return true;
+  }
+
+  bool CloseContainer() noexcept {
+    nodes_[open_[--depth_]].ref = static_cast<std::uint32_t>(count_);
+    if (depth_ != 0) in_object_ = nodes_[open_[depth_ - 1]].Kind() == JSONKind::Object;
+    return EndValue();
+  }
+
+  // A scalar must end where the next token or a blank begins; "01" or "truex" is one wrong token.
+  [[nodiscard]] bool EndsAt(const unsigned char* q) const noexcept {
+    return q == end_ || IsBlank(*q) || IsOperator(*q) || *q == '"';
+  }
+
+  bool Literal(const unsigned char* q, std::string_view word, JSONKind kind) noexcept {
+    if (static_cast<std::size_t>(end_ - q) < word.size() ||
+        std::memcmp(q, word.data(), word.size()) != 0 || !EndsAt(q + word.size())) {
+      return false;
+    }
+    return PushText(kind, q, word.size()) && EndValue();
+  }
+
+  bool Number(const unsigned char* const text) noexcept {
+    const unsigned char* p = text;
+    const auto current = [&p, this]() -> unsigned char { return p != end_ ? *p : 0; };
+    const auto digits = [&p, this] {
+      while (p != end_ && IsDigit(*p)) ++p;
+    };
+    if (current() == '-') ++p;
+    if (current() == '0') {
+      ++p;
+    } else if (IsDigit(current())) {
+      digits();
+    } else {
+      return false;
+    }
+    if (current() == '.') {
+      ++p;
+      if (!IsDigit(current())) return false;
+      digits();
+    }
+    if (current() == 'e' || current() == 'E') {
+      ++p;
+      if (current() == '+' || current() == '-') ++p;
+      if (!IsDigit(current())) return false;
+      digits();
+    }
+    return EndsAt(p) && PushText(JSONKind::Number, text, static_cast<std::size_t>(p - text)) &&
+           EndValue();
+  }
+
+  // A node for the string whose opening quote is at q; its length is found where it is read.
+  void PushString(const unsigned char* q) noexcept {
+    string_ = q;
+    nodes_[count_++] = Node{static_cast<std::uint32_t>(q + 1 - base_),
+                            static_cast<std::uint32_t>(JSONKind::String)};
+  }
+
+  // A node for a number or literal. Fails only for a text too long to record.
   bool PushText(JSONKind kind, const unsigned char* text, std::size_t length) noexcept {
     if (length > Node::kMaxSize) return false;
     nodes_[count_++] = Node{
@@ -432,144 +729,51 @@ class Reader {
     return true;
   }
 
-  // A node for an object or an array, which Close completes.
-  std::uint32_t Open(JSONKind kind) noexcept {
-    const auto index = static_cast<std::uint32_t>(count_);
-    nodes_[count_++] = Node{0, static_cast<std::uint32_t>(kind)};
-    return index;
+  // Room for at least capacity nodes. Memory that is never written to is never really taken, so a
+  // generous first guess costs only the nodes used.
+  void Reserve(std::size_t capacity) {
+    auto nodes = std::make_unique_for_overwrite<Node[]>(capacity);
+    if (count_ != 0) std::memcpy(nodes.get(), nodes_, count_ * sizeof(Node));
+    data_.nodes = std::move(nodes);
+    nodes_ = data_.nodes.get();
+    capacity_ = capacity;
   }
 
-  void Close(std::uint32_t container) noexcept {
-    nodes_[container].ref = static_cast<std::uint32_t>(count_);
-  }
-
-  void SkipBlanks() noexcept {
-    // Compact text, as browsers write it, has none: one test settles that.
-    while (p_ != end_ && *p_ <= ' ' && IsBlank(*p_)) ++p_;
-  }
-
-  // A member's name, the colon and the blanks up to its value.
-  bool ReadName() {
-    if (Current() != '"' || !ReadString()) return false;
-    if (Current() != ':') {
-      SkipBlanks();
-      if (Current() != ':') return false;
-    }
-    ++p_;
-    SkipBlanks();
-    return true;
-  }
-
-  bool ReadLiteral(std::string_view word, JSONKind kind) noexcept {
-    if (static_cast<std::size_t>(end_ - p_) < word.size() ||
-        std::memcmp(p_, word.data(), word.size()) != 0) {
-      return false;
-    }
-    const unsigned char* const text = p_;
-    p_ += word.size();
-    return PushText(kind, text, word.size());
-  }
-
-  void SkipDigits() noexcept {
-    while (p_ != end_ && IsDigit(*p_)) ++p_;
-  }
-
-  bool ReadNumber() noexcept {
-    const unsigned char* const text = p_;
-    if (*p_ == '-') ++p_;
-    if (Current() == '0') {
-      ++p_;
-    } else if (IsDigit(Current())) {
-      SkipDigits();
-    } else {
-      return false;
-    }
-    if (Current() == '.') {
-      ++p_;
-      if (!IsDigit(Current())) return false;
-      SkipDigits();
-    }
-    if (Current() == 'e' || Current() == 'E') {
-      ++p_;
-      if (Current() == '+' || Current() == '-') ++p_;
-      if (!IsDigit(Current())) return false;
-      SkipDigits();
-    }
-    // Whatever follows is judged by the caller: "01" ends after "0" and then fails there.
-    return PushText(JSONKind::Number, text, static_cast<std::size_t>(p_ - text));
-  }
-
-  // A string from its opening quote. Its text stays where it is; escapes are only checked here
-  // and decoded when the text is read (TextAt).
-  bool ReadString() {
-    ++p_;
-    unsigned char* const text = p_;
-    p_ += CleanRun(p_, end_);
-    if (p_ == end_) return false;
-    if (*p_ == '"') {
-      ++p_;
-      return PushText(JSONKind::String, text, static_cast<std::size_t>(p_ - 1 - text));
-    }
-    for (;;) {
-      if (*p_ != '\\') return false;  // a raw control character
-      if (end_ - p_ < 2) return false;
-      const unsigned char escape = p_[1];
-      p_ += 2;
-      switch (escape) {
-        case '"':
-        case '\\':
-        case '/':
-        case 'b':
-        case 'f':
-        case 'n':
-        case 'r':
-        case 't':
-          break;
-        case 'u': {
-          std::uint32_t cp = 0;
-          if (end_ - p_ < 4 || !ReadHex4(p_, cp)) return false;
-          p_ += 4;
-          break;
-        }
-        default:
-          return false;
-      }
-      p_ += CleanRun(p_, end_);
-      if (p_ == end_) return false;
-      if (*p_ == '"') break;
-    }
-    ++p_;
-    const auto length = static_cast<std::size_t>(p_ - 1 - text);
-    if (length > Node::kMaxSize) return false;
-    nodes_[count_++] = Node{static_cast<std::uint32_t>(text - base_),
-                            static_cast<std::uint32_t>(length << Node::kKindBits) | Node::kEscaped};
-    return true;
-  }
-
-  unsigned char* const base_;
-  unsigned char* p_;
+  const unsigned char* const base_;
   const unsigned char* const end_;
   JSONDocumentData& data_;
   Node* nodes_ = nullptr;
   std::size_t count_ = 0;
+  std::size_t capacity_ = 0;
+
+  Expect expect_ = Expect::kRoot;
+  bool scalar_root_ = false;
+  bool in_object_ = false;
+  const unsigned char* string_ = nullptr;  // the opening quote of the last string
+  // The node indices of the open containers, innermost last.
+  std::array<std::uint32_t, JSONDocument::kMaxDepth> open_{};
+  std::size_t depth_ = 0;
+
+  // What a block hands on to the next: whether its end lies inside a string (all ones) or not
+  // (zero); whether its last byte is escaped; whether a scalar runs on into the next block.
+  std::uint64_t string_carry_ = 0;
+  std::uint64_t escape_carry_ = 0;
+  std::uint64_t scalar_carry_ = 0;
+#ifdef ORBELIN_SSE2
+  Utf8Check utf8_;
+#endif
 };
 
-// Reads the content from start on into data, whose content it becomes; false when the text is not
-// a document. survey is the content's from start on.
-bool Read(JSONDocumentData& data, std::unique_ptr<FileContent> content, std::size_t start,
-          const Survey& survey, bool scalar_root) {
-  auto* const base = reinterpret_cast<unsigned char*>(content->data());
+// Reads the content from start on into data, whose content it becomes.
+Reader::Verdict Read(JSONDocumentData& data, std::unique_ptr<FileContent> content,
+                     std::size_t start, bool scalar_root, bool need_utf8) {
+  const auto* const base = reinterpret_cast<const unsigned char*>(content->view().data());
   const std::size_t size = content->size();
-  data.bytes = content->data();
+  data.bytes = content->view().data();
   data.content = std::move(content);
-  if (start > size || size > kMaxBytes) return false;
-  return Reader(data, base, size, start).Run(scalar_root, survey.node_bound);
-}
-
-Survey SurveyFrom(const FileContent& content, std::size_t start) noexcept {
-  if (start > content.size()) return {};
-  const auto* const base = reinterpret_cast<const unsigned char*>(content.view().data());
-  return SurveyText(base + start, base + content.size());
+  if (start > size) return {true, false};
+  if (size > kMaxBytes) return {!need_utf8 || IsUtf8From(base + start, base + size), false};
+  return Reader(data, base, size).Run(start, scalar_root, need_utf8);
 }
 
 // Bytes in a heap block of exactly their size: nothing follows the last byte, as with a file
@@ -592,18 +796,44 @@ JSONKind JSONValue::Kind() const noexcept {
   return doc_ ? doc_->nodes[index_].Kind() : JSONKind::Null;
 }
 
-std::string_view JSONDocumentData::TextAt(std::uint32_t index) const noexcept {
+std::string_view JSONDocumentData::TextAt(std::uint32_t index) const {
   Node& node = nodes[index];
-  if ((node.info & Node::kKindMask) == Node::kEscaped) {
-    const std::size_t length =
-        DecodeEscapes(reinterpret_cast<unsigned char*>(bytes + node.ref), node.Size());
+  const std::uint32_t kind = node.info & Node::kKindMask;
+  if (kind == Node::kDecoded) return decoded[node.ref];
+  const char* const text = bytes + node.ref;
+  if (kind != static_cast<std::uint32_t>(JSONKind::String) || node.Size() != 0) {
+    return {text, node.Size()};
+  }
+  // The first read of a string: find its closing quote, which the reader has made sure is there,
+  // stepping over escapes (the hex digits of \u hold neither a quote nor a backslash).
+  const char* const end = content->view().data() + content->size();
+  const char* quote =
+      static_cast<const char*>(std::memchr(text, '"', static_cast<std::size_t>(end - text)));
+  bool escaped = false;
+  for (const char* p = text;;) {
+    const auto* const backslash =
+        static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(quote - p)));
+    if (backslash == nullptr) break;
+    escaped = true;
+    p = backslash + 2;
+    if (p > quote)
+      quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+  }
+  const auto length = static_cast<std::size_t>(quote - text);
+  if (!escaped) {
     node.info = static_cast<std::uint32_t>(length << Node::kKindBits) |
                 static_cast<std::uint32_t>(JSONKind::String);
+    return {text, length};
   }
-  return {bytes + node.ref, node.Size()};
+  std::string& out = decoded.emplace_back(length, '\0');
+  out.resize(DecodeEscapes(reinterpret_cast<const unsigned char*>(text), length,
+                           reinterpret_cast<unsigned char*>(out.data())));
+  node.ref = static_cast<std::uint32_t>(decoded.size() - 1);
+  node.info = static_cast<std::uint32_t>(out.size() << Node::kKindBits) | Node::kDecoded;
+  return out;
 }
 
-std::string_view JSONValue::Text() const noexcept {
+std::string_view JSONValue::Text() const {
   if (!doc_) return {};
   if (doc_->nodes[index_].IsContainer()) return {};
   return doc_->TextAt(index_);
@@ -630,7 +860,7 @@ JSONValue::MemberIterator JSONValue::MemberRange::end() const noexcept { return 
 JSONValue::ElementIterator JSONValue::ElementRange::begin() const noexcept { return {doc, first}; }
 JSONValue::ElementIterator JSONValue::ElementRange::end() const noexcept { return {doc, last}; }
 
-std::string_view JSONValue::Member::Name() const noexcept { return doc_->TextAt(key_); }
+std::string_view JSONValue::Member::Name() const { return doc_->TextAt(key_); }
 
 JSONValue JSONValue::Member::Value() const noexcept { return {doc_, key_ + 1}; }
 
@@ -653,29 +883,26 @@ void JSONDocument::DataDeleter::operator()(JSONDocumentData* data) const noexcep
 JSONDocument JSONDocument::Parse(std::string bytes, std::size_t start) {
   auto content = std::make_unique<ExactCopy>(bytes);
   bytes = std::string();
-  const Survey survey = SurveyFrom(*content, start);
   JSONDocument document;
   document.data_.reset(new JSONDocumentData);
-  if (!Read(*document.data_, std::move(content), start, survey, false)) document.data_.reset();
+  if (!Read(*document.data_, std::move(content), start, false, false).json) document.data_.reset();
   return document;
 }
 
 std::optional<JSONDocument> JSONDocument::ParseUtf8(std::unique_ptr<FileContent> content,
                                                     std::size_t start) {
-  const Survey survey = SurveyFrom(*content, start);
-  if (!survey.utf8) return std::nullopt;
   JSONDocument document;
   document.data_.reset(new JSONDocumentData);
-  if (!Read(*document.data_, std::move(content), start, survey, false)) document.data_.reset();
+  const Reader::Verdict verdict = Read(*document.data_, std::move(content), start, false, true);
+  if (!verdict.utf8) return std::nullopt;
+  if (!verdict.json) document.data_.reset();
   return document;
 }
 
 bool JSONDocument::IsValidJSON(std::string_view text) {
-  // Strings are decoded in place, so the reader works on a copy.
   auto content = std::make_unique<ExactCopy>(text);
-  const Survey survey = SurveyFrom(*content, 0);
   JSONDocumentData data;
-  return Read(data, std::move(content), 0, survey, true);
+  return Read(data, std::move(content), 0, true, false).json;
 }
 
 JSONValue JSONDocument::Root() const noexcept {

@@ -1,10 +1,9 @@
 // A parsed JSON document and handles to its values.
 //
 // The document keeps the file's content and one flat array of nodes in document order, so a
-// document of any size costs one allocation besides its bytes, not one per value. Strings and
-// number texts are views into the bytes; a string with escapes is decoded in place the first time
-// its text is read (the decoded form is never longer than the escaped one), so reading a value's
-// text may write to the document's bytes, and to nothing else.
+// document of any size costs a few allocations besides its bytes, not one per value. Strings and
+// number texts are views into the bytes; a string with escapes is decoded the first time its text
+// is read, into memory the document keeps, so the file's bytes are only ever read.
 #pragma once
 
 #include <cstddef>
@@ -39,7 +38,7 @@ class JSONValue {
 
   // A string's decoded text; a number exactly as written; "true", "false" or "null";
   // empty text for an object or an array.
-  [[nodiscard]] std::string_view Text() const noexcept;
+  [[nodiscard]] std::string_view Text() const;
 
   // Members of an object or elements of an array.
   [[nodiscard]] std::size_t Count() const noexcept;
@@ -76,7 +75,7 @@ class JSONValue {
 
 class JSONValue::Member {
  public:
-  [[nodiscard]] std::string_view Name() const noexcept;  // decoded
+  [[nodiscard]] std::string_view Name() const;  // decoded
   [[nodiscard]] JSONValue Value() const noexcept;
 
  private:

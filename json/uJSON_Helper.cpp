@@ -2,7 +2,7 @@
 
 namespace orbelin {
 
-JSONValue JSONGetMember(JSONValue object, std::string_view key) noexcept {
+JSONValue JSONGetMember(JSONValue object, std::string_view key) {
   if (key.empty() || !object.IsObject()) return {};
   // The first of duplicate names wins, as the browser's own reader keeps the first one it meets.
   for (const JSONValue::Member member : object.Members()) {
@@ -19,12 +19,12 @@ std::string JSONGetString(JSONValue object, std::string_view key) {
   return std::string(value.Text());
 }
 
-JSONValue JSONGetArray(JSONValue value, std::string_view key) noexcept {
+JSONValue JSONGetArray(JSONValue value, std::string_view key) {
   const JSONValue member = JSONGetMember(value, key);
   return member.IsArray() ? member : JSONValue();
 }
 
-JSONValue JSONGetObject(JSONValue value, std::string_view key) noexcept {
+JSONValue JSONGetObject(JSONValue value, std::string_view key) {
   const JSONValue member = JSONGetMember(value, key);
   return member.IsObject() ? member : JSONValue();
 }

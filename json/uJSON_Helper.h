@@ -10,13 +10,13 @@
 namespace orbelin {
 
 // The first member named key (exact, after decoding) of an object; none otherwise.
-JSONValue JSONGetMember(JSONValue object, std::string_view key) noexcept;
+JSONValue JSONGetMember(JSONValue object, std::string_view key);
 
 // The member's text when it is a string (decoded) or a number (as written); empty text otherwise.
 std::string JSONGetString(JSONValue object, std::string_view key);
 // The member when it is an array; none otherwise.
-JSONValue JSONGetArray(JSONValue value, std::string_view key) noexcept;
+JSONValue JSONGetArray(JSONValue value, std::string_view key);
 // The member when it is an object; none otherwise.
-JSONValue JSONGetObject(JSONValue value, std::string_view key) noexcept;
+JSONValue JSONGetObject(JSONValue value, std::string_view key);
 
 }  // namespace orbelin

@@ -47,7 +47,7 @@ std::size_t Utf16Length(std::string_view text) noexcept;
 
 // Writes the UTF-8 form of a code point at out, which has room for four bytes, and returns the
 // end. A surrogate or anything past U+10FFFF is written as U+FFFD. Inline: the JSON reader decodes
-// escapes with it in place.
+// escapes with it.
 inline unsigned char* EncodeUtf8(unsigned char* out, char32_t code_point) noexcept {
   char32_t cp = code_point;
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;

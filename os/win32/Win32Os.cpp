@@ -113,13 +113,13 @@ void RefuseReadOnly(const std::wstring& target) {
   }
 }
 
-// A file's bytes through a copy-on-write view of it. The file stays open (others may only read it)
+// A file's bytes through a read-only view of it. The file stays open (others may only read it)
 // until the view is gone.
 class MappedContent final : public FileContent {
  public:
   MappedContent(FileHandle file, MappingHandle mapping, MappedView view, std::size_t size) noexcept
       : file_(std::move(file)), mapping_(std::move(mapping)), view_(std::move(view)) {
-    SetBytes(static_cast<char*>(view_.get()), size);
+    SetBytes(static_cast<const char*>(view_.get()), size);
   }
 
  private:
@@ -166,12 +166,12 @@ std::unique_ptr<FileContent> Win32Os::ReadFile(const std::string& path) {
   }
   // An empty file cannot be mapped; it has no bytes to give anyway.
   if (size.QuadPart == 0) return std::make_unique<ReadContent>(std::move(file), std::string());
-  // Mapped copy-on-write, so the pages come straight from the system's file cache and only those
-  // changed in place are copied. Some files cannot be mapped; they are read into memory instead.
+  // Mapped read-only, so the pages come straight from the system's file cache and are never
+  // copied. Some files cannot be mapped; they are read into memory instead.
   const auto bytes = static_cast<std::size_t>(size.QuadPart);
-  MappingHandle mapping(CreateFileMappingW(file.get(), nullptr, PAGE_WRITECOPY, 0, 0, nullptr));
+  MappingHandle mapping(CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
   if (!mapping) return ReadIntoMemory(std::move(file), bytes);
-  MappedView view(MapViewOfFile(mapping.get(), FILE_MAP_COPY, 0, 0, 0));
+  MappedView view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
   if (!view) return ReadIntoMemory(std::move(file), bytes);
   return std::make_unique<MappedContent>(std::move(file), std::move(mapping), std::move(view),
                                          bytes);

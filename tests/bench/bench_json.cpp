@@ -374,14 +374,14 @@ class Fd {
   int fd_;
 };
 
-// Mapped copy-on-write and kept open, as the Win32 layer does it.
+// Mapped read-only and kept open, as the Win32 layer does it.
 class MappedContent final : public orbelin::FileContent {
  public:
   explicit MappedContent(const std::string& path) : fd_(path), size_(fd_.Size()) {
     if (size_ == 0) return;
-    view_ = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd_.get(), 0);
+    view_ = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_.get(), 0);
     if (view_ == MAP_FAILED) throw orbelin::OsError(8);
-    SetBytes(static_cast<char*>(view_), size_);
+    SetBytes(static_cast<const char*>(view_), size_);
   }
   MappedContent(const MappedContent&) = delete;
   MappedContent& operator=(const MappedContent&) = delete;

@@ -206,7 +206,7 @@ TEST(Win32OsRead, GivesEveryByteOfTheFile) {
   }
 }
 
-TEST(Win32OsRead, TheFileStaysReadOnlyWhileItsContentLivesAndChangesStayInMemory) {
+TEST(Win32OsRead, TheFileStaysReadOnlyWhileItsContentLives) {
   ScratchFolder folder;
   Win32Os os;
   for (const std::size_t size : {std::size_t{0}, std::size_t{5}, std::size_t{2 * 4096}}) {
@@ -223,10 +223,8 @@ TEST(Win32OsRead, TheFileStaysReadOnlyWhileItsContentLivesAndChangesStayInMemory
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
       EXPECT_FALSE(writer);
       EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-      std::fill(content->data(), content->data() + content->size(), 'x');
-      EXPECT_EQ(content->view(), std::string(size, 'x'));
+      EXPECT_EQ(content->view(), bytes);
     }
-    EXPECT_EQ(os.ReadFile(path)->view(), bytes);
     // Only possible when no handle of ours is still open.
     EXPECT_TRUE(Hold(path, GENERIC_READ | GENERIC_WRITE, 0));
   }
