@@ -447,7 +447,7 @@ std::size_t DecodeEscapes(const unsigned char* p, std::size_t length, unsigned c
 class Reader {
  public:
   Reader(JSONDocumentData& data, const unsigned char* base, std::size_t size) noexcept
-      : base_(base), end_(base + size), data_(data) {}
+      : base_(base), end_(base + size), size_(size), data_(data) {}
 
   // Reads bytes [start, size) as one value with blanks around it. With scalar_root false, anything
   // but an object or an array at the top fails. With need_utf8, bytes that are not strict UTF-8
@@ -458,68 +458,191 @@ class Reader {
     bool json = false;
   };
   Verdict Run(std::size_t start, bool scalar_root, bool need_utf8) {
-    scalar_root_ = scalar_root;
-    const auto size = static_cast<std::size_t>(end_ - base_);
+    need_utf8_ = need_utf8;
+    at_ = start;
+    checked_ = start;
     // Most settings files hold a value for every 20 bytes or more; more room is made if needed.
-    Reserve((size - start) / 16 + kBlock);
-
-    std::size_t at = start;       // where the block starts
-    std::size_t checked = start;  // the UTF-8 before this has passed the check
-    bool json = true;
-    while (at < size) {
-      const std::size_t left = size - at;
-      const unsigned char* bytes = base_ + at;
-      std::array<unsigned char, kBlock> padded;  // NOLINT(cppcoreguidelines-pro-type-member-init)
-      if (left < kBlock) {
-        // Blanks after the end: they start no token and end any scalar.
-        padded.fill(' ');
-        std::memcpy(padded.data(), bytes, left);
-        bytes = padded.data();
+    Reserve((size_ - start) / 16 + kBlock);
+    const bool json = Parse(scalar_root);
+    if (!utf8_) return {false, false};
+    if (json) return {true, true};
+    // The JSON has failed; the UTF-8 of what the scan has not reached still decides the verdict.
+    if (need_utf8_) {
+      while (at_ < size_) {
+        const std::size_t left = size_ - at_;
+        Padded padded;
+        if (!CheckUtf8(Chunk(Bytes(left, padded)))) return {false, false};
+        at_ += std::min(left, kBlock);
       }
-      const Chunk chunk(bytes);
-      if (need_utf8 && !CheckUtf8(chunk, at, checked)) return {false, false};
-      if (json && !Block(chunk, bytes, at)) {
-        // The JSON has failed; the UTF-8 still decides the verdict.
-        if (!need_utf8) return {true, false};
-        json = false;
-      }
-      at += std::min(left, kBlock);
+      if (!Utf8AtEnd()) return {false, false};
     }
-    if (need_utf8 && !Utf8AtEnd()) return {false, false};
-    return {true, json && expect_ == Expect::kDone && string_carry_ == 0};
+    return {true, false};
   }
 
  private:
-  // What the next token may be.
-  enum class Expect : std::uint8_t {
-    kRoot,        // the top-level value
-    kValue,       // a value, after ':' or ','
-    kFirstValue,  // a value or ']', after '['
-    kName,        // a member's name, after ',' in an object
-    kFirstName,   // a member's name or '}', after '{'
-    kColon,       // ':' after a name
-    kNext,        // ',' or the closing bracket, after a value in a container
-    kDone,        // nothing: the top-level value has ended
-  };
+  using Padded = std::array<unsigned char, kBlock>;
+  // Blocks scanned a turn: their token starts fill the buffer, which the parse then works through.
+  static constexpr std::size_t kTurnBlocks = 128;
+  static constexpr std::size_t kPrefetch = 4096;
+
+  // The bytes of the block at at_, of which left remain: the last block is copied into padded and
+  // filled up with blanks, which start no token and end any scalar.
+  const unsigned char* Bytes(std::size_t left, Padded& padded) const noexcept {
+    const unsigned char* const bytes = base_ + at_;
+    if (left >= kBlock) return bytes;
+    padded.fill(' ');
+    std::memcpy(padded.data(), bytes, left);
+    return padded.data();
+  }
+
+  // Scans the next blocks into the token buffer. False when there is nothing more: at the end of
+  // the text, at a fault the scan finds in it, or at ill-formed UTF-8 (utf8_ then says so).
+  bool Refill() {
+    if (at_ >= size_ || scan_fault_) return false;
+    token_count_ = 0;
+    token_next_ = 0;
+    // A token gives at most one node.
+    if (capacity_ - count_ < kTurnBlocks * kBlock) {
+      Reserve(std::max(capacity_ * 2, count_ + kTurnBlocks * kBlock));
+    }
+    for (std::size_t turn = 0; turn < kTurnBlocks && at_ < size_; ++turn) {
+      const std::size_t left = size_ - at_;
+#ifdef ORBELIN_SSE2
+      // The next page is asked for early: its first bytes would otherwise stall the scan.
+      if (left > kPrefetch + kBlock) {
+        _mm_prefetch(reinterpret_cast<const char*>(base_ + at_ + kPrefetch), _MM_HINT_T0);
+      }
+#endif
+      Padded padded;
+      const unsigned char* const bytes = Bytes(left, padded);
+      const Chunk chunk(bytes);
+      if (need_utf8_ && !CheckUtf8(chunk)) {
+        utf8_ = false;
+        return false;
+      }
+      if (!Scan(chunk, bytes)) {
+        at_ += std::min(left, kBlock);
+        scan_fault_ = true;
+        return false;
+      }
+      at_ += std::min(left, kBlock);
+    }
+    if (at_ >= size_ && ((need_utf8_ && !Utf8AtEnd()) || string_carry_ != 0)) {
+      // Ill-formed UTF-8 at the very end, or a string that never ends.
+      utf8_ = utf8_ && !(need_utf8_ && !Utf8AtEnd());
+      scan_fault_ = true;
+      return false;
+    }
+    return token_count_ != 0 || Refill();
+  }
+
+  // The next token: its offset and its first byte. False (and c 0) when there is none.
+  bool Next(std::size_t& at, unsigned char& c) {
+    if (token_next_ == token_count_ && !Refill()) {
+      c = 0;
+      return false;
+    }
+    at = tokens_[token_next_++];
+    c = base_[at];
+    return true;
+  }
+
+  // The grammar over the tokens, one state a label, as a pushdown machine: the stack of open
+  // containers is explicit, so no input, however deep, can exhaust the machine stack. Each state
+  // jumps straight to the next, which keeps the hottest loop of the reader free of a dispatch.
+  // NOLINTBEGIN(cppcoreguidelines-avoid-goto)
+  bool Parse(bool scalar_root) {
+    std::size_t at = 0;
+    unsigned char c = 0;
+    if (!Next(at, c)) return false;
+    if (c == '{') {
+      if (!Open(JSONKind::Object)) return false;
+      goto object_begin;
+    }
+    if (c == '[') {
+      if (!Open(JSONKind::Array)) return false;
+      goto array_begin;
+    }
+    if (!scalar_root || !Scalar(at, c)) return false;
+    goto document_end;
+
+  object_begin:
+    Next(at, c);
+    if (c == '}') goto scope_end;
+    if (c != '"') return false;
+    PushString(at);
+  object_field:
+    if (!Next(at, c) || c != ':') return false;
+    Next(at, c);
+    if (c == '{') {
+      if (!Open(JSONKind::Object)) return false;
+      goto object_begin;
+    }
+    if (c == '[') {
+      if (!Open(JSONKind::Array)) return false;
+      goto array_begin;
+    }
+    if (!Scalar(at, c)) return false;
+  object_continue:
+    if (!CountValue()) return false;
+    Next(at, c);
+    if (c == ',') {
+      if (!Next(at, c) || c != '"') return false;
+      PushString(at);
+      goto object_field;
+    }
+    if (c != '}') return false;
+  scope_end:
+    nodes_[open_[--depth_]].ref = static_cast<std::uint32_t>(count_);
+    if (depth_ == 0) goto document_end;
+    if (nodes_[open_[depth_ - 1]].Kind() == JSONKind::Object) goto object_continue;
+    goto array_continue;
+
+  array_begin:
+    Next(at, c);
+    if (c == ']') goto scope_end;
+  array_value:
+    if (c == '{') {
+      if (!Open(JSONKind::Object)) return false;
+      goto object_begin;
+    }
+    if (c == '[') {
+      if (!Open(JSONKind::Array)) return false;
+      goto array_begin;
+    }
+    if (!Scalar(at, c)) return false;
+  array_continue:
+    if (!CountValue()) return false;
+    Next(at, c);
+    if (c == ',') {
+      Next(at, c);
+      goto array_value;
+    }
+    if (c != ']') return false;
+    goto scope_end;
+
+  document_end:
+    // Nothing may follow, and the scan must have reached the end without a fault.
+    return !Next(at, c) && utf8_ && !scan_fault_;
+  }
+  // NOLINTEND(cppcoreguidelines-avoid-goto)
 
 #ifdef ORBELIN_SSE2
-  bool CheckUtf8(const Chunk& chunk, std::size_t /*at*/, std::size_t& /*checked*/) noexcept {
-    return utf8_.Block(chunk);
-  }
-  [[nodiscard]] bool Utf8AtEnd() const noexcept { return utf8_.AtEnd(); }
+  bool CheckUtf8(const Chunk& chunk) noexcept { return utf8_check_.Block(chunk); }
+  [[nodiscard]] bool Utf8AtEnd() const noexcept { return utf8_check_.AtEnd(); }
 #else
-  // Checks the UTF-8 sequences that start in the block at offset at; a sequence may run on past
-  // it, up to the real end. checked is the offset where the checks so far ended, and moves on.
-  bool CheckUtf8(const Chunk& chunk, std::size_t at, std::size_t& checked) const noexcept {
-    if (checked >= at + kBlock) return true;
+  // Checks the UTF-8 sequences that start in the block at at_; a sequence may run on past it, up
+  // to the real end. checked_ is the offset where the checks so far ended, and moves on.
+  bool CheckUtf8(const Chunk& chunk) noexcept {
+    if (checked_ >= at_ + kBlock) return true;
     std::uint64_t high = chunk.High();
-    if (checked > at) high &= ~std::uint64_t{0} << (checked - at);
+    if (checked_ > at_) high &= ~std::uint64_t{0} << (checked_ - at_);
     while (high != 0) {
-      const std::size_t lead = at + static_cast<std::size_t>(std::countr_zero(high));
+      const std::size_t lead = at_ + static_cast<std::size_t>(std::countr_zero(high));
       const std::size_t length = Utf8SequenceLength(base_ + lead, end_);
       if (length == 0) return false;
-      checked = lead + length;
-      const std::size_t done = checked - at;
+      checked_ = lead + length;
+      const std::size_t done = checked_ - at_;
       high = done >= kBlock ? 0 : high & (~std::uint64_t{0} << done);
     }
     return true;
@@ -528,9 +651,9 @@ class Reader {
   [[nodiscard]] static bool Utf8AtEnd() noexcept { return true; }
 #endif
 
-  // Describes the block at offset at, whose bytes chunk holds (for the last block, a padded copy
-  // of them), and reads the tokens that start in it.
-  bool Block(const Chunk& chunk, const unsigned char* const bytes, const std::size_t at) {
+  // Describes the block at at_, whose bytes chunk holds (for the last block, a padded copy of
+  // them), and adds the offsets of the tokens that start in it to the buffer.
+  bool Scan(const Chunk& chunk, const unsigned char* const bytes) {
     const bool was_in_string = string_carry_ != 0;
     // Inside a long string most blocks hold no quote, backslash or control character: one test.
     if (was_in_string && escape_carry_ == 0 && !chunk.AnySpecial()) return true;
@@ -547,23 +670,25 @@ class Reader {
       const auto i = static_cast<std::size_t>(std::countr_zero(escapes));
       if (!IsEscapeLetter(bytes[i])) return false;
       if (bytes[i] == 'u') {
-        const unsigned char* const digits = base_ + at + i + 1;
+        const unsigned char* const digits = base_ + at_ + i + 1;
         std::uint32_t unused = 0;
         if (end_ - digits < 4 || !ReadHex4(digits, unused)) return false;
       }
     }
     // A string's length is only recorded where it is read, but one too long to record is refused
     // here: only a string that runs on from earlier blocks can be that long.
+    const std::uint64_t opening = quotes & in_string;
     const std::uint64_t closing = quotes & ~in_string;
     if (was_in_string && closing != 0 &&
-        at + static_cast<std::size_t>(std::countr_zero(closing)) -
-                static_cast<std::size_t>(string_ + 1 - base_) >
+        at_ + static_cast<std::size_t>(std::countr_zero(closing)) - (last_opening_ + 1) >
             Node::kMaxSize) {
       return false;
     }
+    if (opening != 0)
+      last_opening_ = at_ + 63 - static_cast<std::size_t>(std::countl_zero(opening));
 
     // A string is one token, its opening quote.
-    std::uint64_t tokens = quotes & in_string;
+    std::uint64_t tokens = opening;
     if (in_string != ~std::uint64_t{0}) {
       // Outside strings every byte is a blank, an operator, a quote or part of a scalar (a number
       // or a literal, or anything wrong there, which the reading of the scalar then refuses). A
@@ -578,69 +703,35 @@ class Reader {
     } else {
       scalar_carry_ = 0;
     }
-    if (tokens == 0) return true;
-
-    if (capacity_ - count_ < kBlock) Reserve(capacity_ * 2);
-    const unsigned char* const p = base_ + at;
-    do {
-      if (!Token(p + std::countr_zero(tokens))) return false;
-      tokens &= tokens - 1;
-    } while (tokens != 0);
+    for (; tokens != 0; tokens &= tokens - 1) {
+      tokens_[token_count_++] =
+          static_cast<std::uint32_t>(at_) + static_cast<std::uint32_t>(std::countr_zero(tokens));
+    }
     return true;
   }
 
-  // Reads the token that starts at q, a quote, an operator or the first byte of a scalar.
-  bool Token(const unsigned char* const q) {
-    const unsigned char c = *q;
-    switch (expect_) {
-      case Expect::kColon:
-        expect_ = Expect::kValue;
-        return c == ':';
-      case Expect::kNext:
-        if (c == ',') {
-          expect_ = in_object_ ? Expect::kName : Expect::kValue;
-          return true;
-        }
-        if (c != static_cast<unsigned char>(in_object_ ? '}' : ']')) return false;
-        return CloseContainer();
-      case Expect::kFirstName:
-        if (c == '}') return CloseContainer();
-        [[fallthrough]];
-      case Expect::kName:
-        if (c != '"') return false;
-        PushString(q);
-        expect_ = Expect::kColon;
-        return true;
-      case Expect::kFirstValue:
-        if (c == ']') return CloseContainer();
-        return Value(q, c);
-      case Expect::kValue:
-        return Value(q, c);
-      case Expect::kRoot:
-        if (!scalar_root_ && c != '{' && c != '[') return false;
-        return Value(q, c);
-      case Expect::kDone:
-        return false;
-    }
-    return false;
+  bool Open(JSONKind kind) noexcept {
+    if (depth_ == open_.size()) return false;
+    open_[depth_++] = static_cast<std::uint32_t>(count_);
+    nodes_[count_++] = Node{0, static_cast<std::uint32_t>(kind)};
+    return true;
   }
 
-  bool Value(const unsigned char* const q, const unsigned char c) {
+  // A value has ended inside the innermost container: it counts there.
+  bool CountValue() noexcept {
+    Node& container = nodes_[open_[depth_ - 1]];
+    if (container.Size() == Node::kMaxSize) return false;
+    container.info += 1u << Node::kKindBits;
+    return true;
+  }
+
+  // A string, number or literal from its first byte c at offset at.
+  bool Scalar(std::size_t at, unsigned char c) noexcept {
+    const unsigned char* const q = base_ + at;
     switch (c) {
       case '"':
-        PushString(q);
-        return EndValue();
-      case '{':
-      case '[': {
-        if (depth_ == open_.size()) return false;
-        const bool object = c == '{';
-        open_[depth_++] = static_cast<std::uint32_t>(count_);
-        nodes_[count_++] =
-            Node{0, static_cast<std::uint32_t>(object ? JSONKind::Object : JSONKind::Array)};
-        in_object_ = object;
-        expect_ = object ? Expect::kFirstName : Expect::kFirstValue;
+        PushString(at);
         return true;
-      }
       case 't':
         return Literal(q, "true", JSONKind::True);
       case 'f':
@@ -648,27 +739,8 @@ class Reader {
       case 'n':
         return Literal(q, "null", JSONKind::Null);
       default:
-        return Number(q);
+        return (c == '-' || IsDigit(c)) && Number(q);
     }
-  }
-
-  // A value has ended: it counts in its container, which then takes ',' or its end.
-  bool EndValue() noexcept {
-    if (depth_ == 0) {
-      expect_ = Expect::kDone;
-      return true;
-    }
-    Node& container = nodes_[open_[depth_ - 1]];
-    if (container.Size() == Node::kMaxSize) return false;
-    container.info += 1u << Node::kKindBits;
-    expect_ = Expect::kNext;
-    return true;
-  }
-
-  bool CloseContainer() noexcept {
-    nodes_[open_[--depth_]].ref = static_cast<std::uint32_t>(count_);
-    if (depth_ != 0) in_object_ = nodes_[open_[depth_ - 1]].Kind() == JSONKind::Object;
-    return EndValue();
   }
 
   // A scalar must end where the next token or a blank begins; "01" or "truex" is one wrong token.
@@ -681,7 +753,7 @@ class Reader {
         std::memcmp(q, word.data(), word.size()) != 0 || !EndsAt(q + word.size())) {
       return false;
     }
-    return PushText(kind, q, word.size()) && EndValue();
+    return PushText(kind, q, word.size());
   }
 
   bool Number(const unsigned char* const text) noexcept {
@@ -709,15 +781,14 @@ class Reader {
       if (!IsDigit(current())) return false;
       digits();
     }
-    return EndsAt(p) && PushText(JSONKind::Number, text, static_cast<std::size_t>(p - text)) &&
-           EndValue();
+    return EndsAt(p) && PushText(JSONKind::Number, text, static_cast<std::size_t>(p - text));
   }
 
-  // A node for the string whose opening quote is at q; its length is found where it is read.
-  void PushString(const unsigned char* q) noexcept {
-    string_ = q;
-    nodes_[count_++] = Node{static_cast<std::uint32_t>(q + 1 - base_),
-                            static_cast<std::uint32_t>(JSONKind::String)};
+  // A node for the string whose opening quote is at offset at; its length is found where it is
+  // read.
+  void PushString(std::size_t at) noexcept {
+    nodes_[count_++] =
+        Node{static_cast<std::uint32_t>(at + 1), static_cast<std::uint32_t>(JSONKind::String)};
   }
 
   // A node for a number or literal. Fails only for a text too long to record.
@@ -741,27 +812,36 @@ class Reader {
 
   const unsigned char* const base_;
   const unsigned char* const end_;
+  const std::size_t size_;
   JSONDocumentData& data_;
   Node* nodes_ = nullptr;
   std::size_t count_ = 0;
   std::size_t capacity_ = 0;
 
-  Expect expect_ = Expect::kRoot;
-  bool scalar_root_ = false;
-  bool in_object_ = false;
-  const unsigned char* string_ = nullptr;  // the opening quote of the last string
   // The node indices of the open containers, innermost last.
   std::array<std::uint32_t, JSONDocument::kMaxDepth> open_{};
   std::size_t depth_ = 0;
 
-  // What a block hands on to the next: whether its end lies inside a string (all ones) or not
-  // (zero); whether its last byte is escaped; whether a scalar runs on into the next block.
+  // The scan: where its next block starts, and what a block hands on to the next: whether its end
+  // lies inside a string (all ones) or not (zero); whether its last byte is escaped; whether a
+  // scalar runs on into the next block; where the last string opened.
+  std::size_t at_ = 0;
   std::uint64_t string_carry_ = 0;
   std::uint64_t escape_carry_ = 0;
   std::uint64_t scalar_carry_ = 0;
+  std::size_t last_opening_ = 0;
+  bool need_utf8_ = false;
+  bool utf8_ = true;
+  bool scan_fault_ = false;
 #ifdef ORBELIN_SSE2
-  Utf8Check utf8_;
+  Utf8Check utf8_check_;
 #endif
+  std::size_t checked_ = 0;  // the UTF-8 before this has passed the check (portable form)
+
+  // The offsets of the tokens scanned and not yet parsed.
+  std::array<std::uint32_t, kTurnBlocks * kBlock> tokens_{};
+  std::size_t token_count_ = 0;
+  std::size_t token_next_ = 0;
 };
 
 // Reads the content from start on into data, whose content it becomes.
