@@ -1,5 +1,6 @@
 #include "export/FeedExport.h"
 
+#include <optional>
 #include <vector>
 
 #include "core/Error.h"
@@ -9,15 +10,15 @@
 
 namespace orbelin {
 
-void ExportFeeds(const AppState& state, Os& os, View& view, const std::string& displayName) {
-  const std::string* folder = ProfileFolder(state, displayName);
-  if (folder == nullptr) {
-    view.ShowMessage("The selected profile is not exist.");
-    return;
-  }
-  const JSONDocument document = LoadJSONFile(os, state.UserDataDir + *folder + "\\Preferences");
+namespace {
+
+// The feeds of the profile's settings file, copied out of it; nothing when the file is not a JSON
+// document. The document, and with it the file, is let go on return, before the OPML is built, so
+// that the file's bytes and the finished text are never held at once.
+std::optional<std::vector<FeedEntry>> ReadFeeds(Os& os, const std::string& path) {
+  const JSONDocument document = LoadJSONFile(os, path);
   const JSONValue top = AsObject(document.Root());
-  if (!top) return;  // not a JSON document: nothing written, nothing said
+  if (!top) return std::nullopt;
 
   // A profile without a feed list simply has no feeds.
   const JSONValue settings =
@@ -38,7 +39,21 @@ void ExportFeeds(const AppState& state, Os& os, View& view, const std::string& d
       }
     }
   }
-  WriteOpmlFile(os, kOpmlFileName, feeds);
+  return feeds;
+}
+
+}  // namespace
+
+void ExportFeeds(const AppState& state, Os& os, View& view, const std::string& displayName) {
+  const std::string* folder = ProfileFolder(state, displayName);
+  if (folder == nullptr) {
+    view.ShowMessage("The selected profile is not exist.");
+    return;
+  }
+  const std::optional<std::vector<FeedEntry>> feeds =
+      ReadFeeds(os, state.UserDataDir + *folder + "\\Preferences");
+  if (!feeds) return;  // not a JSON document: nothing written, nothing said
+  WriteOpmlFile(os, kOpmlFileName, *feeds);
   view.ShowMessage("Opml file is saved!");
 }
 

@@ -25,6 +25,13 @@
 #define ORBELIN_SSE2
 #include <emmintrin.h>
 #endif
+// Where the compiler can build single functions for AVX2 (GCC and Clang), the widest scan is built
+// too and chosen at run time.
+#if defined(ORBELIN_SSE2) && !defined(ORBELIN_NO_AVX2) && \
+    (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#define ORBELIN_AVX2
+#include <immintrin.h>
+#endif
 
 namespace orbelin {
 
@@ -125,196 +132,6 @@ inline bool IsEscapeLetter(unsigned char c) noexcept {
   }
 }
 
-// One block's bytes, and the masks of the bytes of a kind: bit i stands for byte i.
-#ifdef ORBELIN_SSE2
-class Chunk {
- public:
-  explicit Chunk(const unsigned char* p) noexcept
-      : v_{_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
-           _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
-           _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)),
-           _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48))} {}
-
-  [[nodiscard]] std::uint64_t Equal(char c) const noexcept {
-    const __m128i x = _mm_set1_epi8(c);
-    return Bits([x](__m128i v) { return _mm_cmpeq_epi8(v, x); });
-  }
-  [[nodiscard]] std::uint64_t High() const noexcept {
-    return Bits([](__m128i v) { return v; });
-  }
-  [[nodiscard]] bool AnyHigh() const noexcept {
-    return _mm_movemask_epi8(
-               _mm_or_si128(_mm_or_si128(v_[0], v_[1]), _mm_or_si128(v_[2], v_[3]))) != 0;
-  }
-  // Bytes 0x00 to 0x1F: max(v, 0x1F) is 0x1F exactly for them, compared unsigned.
-  [[nodiscard]] std::uint64_t Control() const noexcept {
-    const __m128i top = _mm_set1_epi8(0x1F);
-    return Bits([top](__m128i v) { return _mm_cmpeq_epi8(_mm_max_epu8(v, top), top); });
-  }
-  // Any quote, backslash or control character.
-  [[nodiscard]] bool AnySpecial() const noexcept {
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i backslash = _mm_set1_epi8('\\');
-    const __m128i top = _mm_set1_epi8(0x1F);
-    __m128i any = _mm_setzero_si128();
-    for (const __m128i v : v_) {
-      any = _mm_or_si128(
-          any, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-                            _mm_cmpeq_epi8(_mm_max_epu8(v, top), top)));
-    }
-    return _mm_movemask_epi8(any) != 0;
-  }
-  // Tab, LF and CR: the control characters that are blanks.
-  [[nodiscard]] std::uint64_t ControlBlanks() const noexcept {
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    return Bits([=](__m128i v) {
-      return _mm_or_si128(_mm_cmpeq_epi8(v, tab),
-                          _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
-    });
-  }
-  // '{', '}', '[', ']', ',' and ':'. '[' | 0x20 is '{' and ']' | 0x20 is '}'; no other byte gives
-  // either.
-  [[nodiscard]] std::uint64_t Operators() const noexcept {
-    const __m128i case_bit = _mm_set1_epi8(0x20);
-    const __m128i open = _mm_set1_epi8('{');
-    const __m128i close = _mm_set1_epi8('}');
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i colon = _mm_set1_epi8(':');
-    return Bits([=](__m128i v) {
-      const __m128i folded = _mm_or_si128(v, case_bit);
-      return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(folded, open), _mm_cmpeq_epi8(folded, close)),
-                          _mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, colon)));
-    });
-  }
-
-  [[nodiscard]] __m128i Vector(std::size_t i) const noexcept { return v_[i]; }
-
- private:
-  template <class Test>
-  [[nodiscard]] std::uint64_t Bits(Test test) const noexcept {
-    const auto bits = [](__m128i v) {
-      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v)));
-    };
-    return bits(test(v_[0])) | bits(test(v_[1])) << 16 | bits(test(v_[2])) << 32 |
-           bits(test(v_[3])) << 48;
-  }
-  __m128i v_[4];  // NOLINT(cppcoreguidelines-avoid-c-arrays)
-};
-#else
-class Chunk {
- public:
-  explicit Chunk(const unsigned char* p) noexcept : p_(p) {}
-
-  [[nodiscard]] std::uint64_t Equal(char c) const noexcept {
-    return Bits([c](unsigned char b) { return b == static_cast<unsigned char>(c); });
-  }
-  [[nodiscard]] std::uint64_t High() const noexcept {
-    return Bits([](unsigned char b) { return b >= 0x80; });
-  }
-  [[nodiscard]] bool AnyHigh() const noexcept { return High() != 0; }
-  [[nodiscard]] std::uint64_t Control() const noexcept {
-    return Bits([](unsigned char b) { return b < 0x20; });
-  }
-  [[nodiscard]] bool AnySpecial() const noexcept {
-    return Bits([](unsigned char b) { return b == '"' || b == '\\' || b < 0x20; }) != 0;
-  }
-  [[nodiscard]] std::uint64_t ControlBlanks() const noexcept {
-    return Bits([](unsigned char b) { return b == '\t' || b == '\n' || b == '\r'; });
-  }
-  [[nodiscard]] std::uint64_t Operators() const noexcept { return Bits(IsOperator); }
-
- private:
-  template <class Test>
-  [[nodiscard]] std::uint64_t Bits(Test test) const noexcept {
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < kBlock; ++i) {
-      if (test(p_[i])) bits |= std::uint64_t{1} << i;
-    }
-    return bits;
-  }
-  const unsigned char* p_;
-};
-#endif
-
-#ifdef ORBELIN_SSE2
-// Checks UTF-8 sixteen bytes at a time with no branch on the text: each byte is judged by itself
-// and by the three before it, so a sequence may run on from one block into the next.
-class Utf8Check {
- public:
-  // False when the block holds an ill-formed sequence, or ends one the block before began wrongly.
-  bool Block(const Chunk& chunk) noexcept {
-    if (!pending_ && !chunk.AnyHigh()) return true;
-    __m128i faults = _mm_setzero_si128();
-    __m128i before = prev_;
-    for (std::size_t i = 0; i < 4; ++i) {
-      const __m128i v = chunk.Vector(i);
-      faults = _mm_or_si128(faults, Faults(v, before));
-      before = v;
-    }
-    prev_ = before;
-    // A lead byte among the last three may want continuation bytes from the next block.
-    const __m128i lead = _mm_set1_epi8(static_cast<char>(0xC0));
-    pending_ =
-        (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(before, lead), before)) & 0xE000) != 0;
-    return _mm_movemask_epi8(faults) == 0;
-  }
-
-  // Whether the text may end here: no sequence is left unfinished. (A false alarm is impossible:
-  // the last block is padded with blanks, so this only matters when the text fills its blocks.)
-  [[nodiscard]] bool AtEnd() const noexcept {
-    if (!pending_) return true;
-    const __m128i zero = _mm_setzero_si128();
-    return _mm_movemask_epi8(_mm_cmpgt_epi8(Wanted(zero, prev_), zero)) == 0;
-  }
-
- private:
-  static __m128i Byte(char c) noexcept { return _mm_set1_epi8(c); }
-
-  // Nonzero in each byte that the bytes before it want to be a continuation byte.
-  static __m128i Wanted(__m128i v, __m128i before) noexcept {
-    const __m128i back1 = _mm_or_si128(_mm_slli_si128(v, 1), _mm_srli_si128(before, 15));
-    const __m128i back2 = _mm_or_si128(_mm_slli_si128(v, 2), _mm_srli_si128(before, 14));
-    const __m128i back3 = _mm_or_si128(_mm_slli_si128(v, 3), _mm_srli_si128(before, 13));
-    // A two-byte lead one back, a three-byte lead up to two back, a four-byte lead up to three.
-    return _mm_or_si128(_mm_subs_epu8(back1, Byte(static_cast<char>(0xBF))),
-                        _mm_or_si128(_mm_subs_epu8(back2, Byte(static_cast<char>(0xDF))),
-                                     _mm_subs_epu8(back3, Byte(static_cast<char>(0xEF)))));
-  }
-
-  // 0xFF in each byte of v that breaks the rules.
-  static __m128i Faults(__m128i v, __m128i before) noexcept {
-    const __m128i back1 = _mm_or_si128(_mm_slli_si128(v, 1), _mm_srli_si128(before, 15));
-    // Signed, 0x80 to 0xBF are the bytes below -64; below -96 is 0x80 to 0x9F, below -112 is 0x80
-    // to 0x8F.
-    const __m128i continuation = _mm_cmplt_epi8(v, Byte(-64));
-    const __m128i below_a0 = _mm_cmplt_epi8(v, Byte(-96));
-    const __m128i below_90 = _mm_cmplt_epi8(v, Byte(-112));
-    const __m128i wanted = _mm_cmpgt_epi8(Wanted(v, before), _mm_setzero_si128());
-    // Continuation bytes exactly where leads want them.
-    __m128i faults = _mm_xor_si128(wanted, continuation);
-    // Bytes that never occur: 0xC0, 0xC1 (overlong leads) and 0xF5 to 0xFF.
-    const __m128i f5 = Byte(static_cast<char>(0xF5));
-    faults = _mm_or_si128(faults, _mm_cmpeq_epi8(_mm_and_si128(v, Byte(static_cast<char>(0xFE))),
-                                                 Byte(static_cast<char>(0xC0))));
-    faults = _mm_or_si128(faults, _mm_cmpeq_epi8(_mm_max_epu8(v, f5), v));
-    // The second bytes that rule out overlong forms, surrogates and code points past U+10FFFF.
-    const auto after = [back1](unsigned char lead) {
-      return _mm_cmpeq_epi8(back1, Byte(static_cast<char>(lead)));
-    };
-    faults = _mm_or_si128(faults, _mm_and_si128(after(0xE0), below_a0));
-    faults = _mm_or_si128(faults, _mm_andnot_si128(below_a0, after(0xED)));
-    faults = _mm_or_si128(faults, _mm_and_si128(after(0xF0), below_90));
-    faults = _mm_or_si128(faults, _mm_andnot_si128(below_90, after(0xF4)));
-    return faults;
-  }
-
-  __m128i prev_ = _mm_setzero_si128();  // the last sixteen bytes checked
-  bool pending_ = false;                // whether they may want more continuation bytes
-};
-#endif
-
 // Each bit set where an odd number of the bits up to it (itself included) are set.
 inline std::uint64_t PrefixXor(std::uint64_t x) noexcept {
   x ^= x << 1;
@@ -352,22 +169,293 @@ inline std::uint64_t EscapedBytes(std::uint64_t backslashes, std::uint64_t& carr
   return (even_ends & kOddBits) | (odd_ends & kEvenBits);
 }
 
-// Checks the UTF-8 of [from, end) one sequence at a time.
-bool IsUtf8From(const unsigned char* p, const unsigned char* const end) noexcept {
-  while (static_cast<std::size_t>(end - p) >= kBlock) {
-    if (Chunk(p).AnyHigh()) break;
-    p += kBlock;
+// Asks for the page ahead of p while p's block is worked on; its first bytes would otherwise stall
+// the scan. Asking never faults, wherever the address lies, so it may lie past the text; the
+// address is made as a number because pointer arithmetic may not leave the text.
+inline const char* PageAhead(const unsigned char* p) noexcept {
+  constexpr std::uintptr_t kAhead = 4096;
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
+  return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) + kAhead);
+}
+
+// What a block of 64 bytes holds, one bit a byte (bit i for byte i): the masks the reader works
+// from. They are made for many blocks at once, with the widest vectors the processor has.
+struct BlockMasks {
+  std::uint64_t quote;
+  std::uint64_t backslash;
+  std::uint64_t control;  // 0x00 to 0x1F
+  std::uint64_t space;
+  std::uint64_t operators;  // '{', '}', '[', ']', ',' and ':'
+};
+
+// Describes `blocks` whole blocks from p into out. With check_utf8 it also checks their UTF-8,
+// each byte with the three before it, so a sequence may run on from one block into the next;
+// before is the 16 bytes before p, or nullptr where p is the start of the text. False when the
+// UTF-8 is ill-formed.
+using DescribeBlocks = bool (*)(const unsigned char* p, std::size_t blocks,
+                                const unsigned char* before, bool check_utf8, BlockMasks* out);
+
+// Whether text that ends with these last bytes leaves a UTF-8 sequence unfinished: a lead byte
+// wanting more bytes than there are. The text has already passed the check up to its end.
+bool EndsInsideSequence(const unsigned char* text, std::size_t size) noexcept {
+  for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+    const unsigned char b = text[size - back];
+    const std::size_t wants = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (wants > back) return true;
   }
-  while (p < end) {
-    if (*p < 0x80) {
-      ++p;
-      continue;
+  return false;
+}
+
+// Byte by byte: the same masks, for processors without SSE2. UTF-8 is checked apart from them.
+[[maybe_unused]] bool DescribePortable(const unsigned char* p, std::size_t blocks,
+                                       const unsigned char* /*before*/, bool /*check_utf8*/,
+                                       BlockMasks* out) {
+  for (std::size_t block = 0; block < blocks; ++block, p += kBlock) {
+    BlockMasks masks{};
+    for (std::size_t i = 0; i < kBlock; ++i) {
+      const unsigned char b = p[i];
+      const std::uint64_t bit = std::uint64_t{1} << i;
+      if (b == '"') masks.quote |= bit;
+      if (b == '\\') masks.backslash |= bit;
+      if (b < 0x20) masks.control |= bit;
+      if (b == ' ') masks.space |= bit;
+      if (IsOperator(b)) masks.operators |= bit;
     }
+    out[block] = masks;
+  }
+  return true;
+}
+
+#ifdef ORBELIN_SSE2
+// Sixteen bytes at a time: every x86-64 processor has SSE2.
+namespace sse2 {
+
+inline __m128i Byte(unsigned char c) noexcept { return _mm_set1_epi8(static_cast<char>(c)); }
+inline std::uint64_t Bits(__m128i a, __m128i b, __m128i c, __m128i d) noexcept {
+  const auto bits = [](__m128i v) {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v)));
+  };
+  return bits(a) | bits(b) << 16 | bits(c) << 32 | bits(d) << 48;
+}
+// The bytes k places back: the vector before's last k bytes, then v's first 16 - k.
+template <int k>
+inline __m128i Back(__m128i v, __m128i before) noexcept {
+  return _mm_or_si128(_mm_slli_si128(v, k), _mm_srli_si128(before, 16 - k));
+}
+
+// Nonzero in each byte that the bytes before it want to be a continuation byte: a two-byte lead
+// one back, a three-byte lead up to two back, a four-byte lead up to three back.
+inline __m128i Wanted(__m128i v, __m128i before) noexcept {
+  return _mm_or_si128(_mm_subs_epu8(Back<1>(v, before), Byte(0xBF)),
+                      _mm_or_si128(_mm_subs_epu8(Back<2>(v, before), Byte(0xDF)),
+                                   _mm_subs_epu8(Back<3>(v, before), Byte(0xEF))));
+}
+
+// 0xFF in each byte of v that breaks the rules of UTF-8.
+inline __m128i Utf8Faults(__m128i v, __m128i before) noexcept {
+  const __m128i back1 = Back<1>(v, before);
+  // Signed, 0x80 to 0xBF are the bytes below -64; below -96 is 0x80 to 0x9F, below -112 is 0x80
+  // to 0x8F.
+  const __m128i continuation = _mm_cmplt_epi8(v, Byte(0xC0));
+  const __m128i below_a0 = _mm_cmplt_epi8(v, Byte(0xA0));
+  const __m128i below_90 = _mm_cmplt_epi8(v, Byte(0x90));
+  const __m128i wanted = _mm_cmpgt_epi8(Wanted(v, before), _mm_setzero_si128());
+  // Continuation bytes exactly where leads want them.
+  __m128i faults = _mm_xor_si128(wanted, continuation);
+  // Bytes that never occur: 0xC0, 0xC1 (overlong leads) and 0xF5 to 0xFF.
+  faults = _mm_or_si128(faults, _mm_cmpeq_epi8(_mm_and_si128(v, Byte(0xFE)), Byte(0xC0)));
+  faults = _mm_or_si128(faults, _mm_cmpeq_epi8(_mm_max_epu8(v, Byte(0xF5)), v));
+  // The second bytes that rule out overlong forms, surrogates and code points past U+10FFFF.
+  faults = _mm_or_si128(faults, _mm_and_si128(_mm_cmpeq_epi8(back1, Byte(0xE0)), below_a0));
+  faults = _mm_or_si128(faults, _mm_andnot_si128(below_a0, _mm_cmpeq_epi8(back1, Byte(0xED))));
+  faults = _mm_or_si128(faults, _mm_and_si128(_mm_cmpeq_epi8(back1, Byte(0xF0)), below_90));
+  faults = _mm_or_si128(faults, _mm_andnot_si128(below_90, _mm_cmpeq_epi8(back1, Byte(0xF4))));
+  return faults;
+}
+
+// Whether the last three bytes hold a lead byte, which may want bytes of the next block.
+inline bool MayWantMore(__m128i v) noexcept {
+  return (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, Byte(0xC0)), v)) & 0xE000) != 0;
+}
+
+bool Describe(const unsigned char* p, std::size_t blocks, const unsigned char* before,
+              bool check_utf8, BlockMasks* out) {
+  __m128i last = before != nullptr ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(before))
+                                   : _mm_setzero_si128();
+  bool pending = MayWantMore(last);
+  const __m128i top = Byte(0x1F);
+  for (std::size_t block = 0; block < blocks; ++block, p += kBlock) {
+    _mm_prefetch(PageAhead(p), _MM_HINT_T0);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+    const auto equal = [&](unsigned char x) {
+      const __m128i byte = Byte(x);
+      return Bits(_mm_cmpeq_epi8(a, byte), _mm_cmpeq_epi8(b, byte), _mm_cmpeq_epi8(c, byte),
+                  _mm_cmpeq_epi8(d, byte));
+    };
+    // max(v, 0x1F) is 0x1F exactly for the bytes 0x00 to 0x1F, compared unsigned.
+    const auto control = [&top](__m128i v) { return _mm_cmpeq_epi8(_mm_max_epu8(v, top), top); };
+    // '[' | 0x20 is '{' and ']' | 0x20 is '}'; no other byte gives either.
+    const auto operators = [](__m128i v) {
+      const __m128i folded = _mm_or_si128(v, Byte(0x20));
+      return _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(folded, Byte('{')), _mm_cmpeq_epi8(folded, Byte('}'))),
+          _mm_or_si128(_mm_cmpeq_epi8(v, Byte(',')), _mm_cmpeq_epi8(v, Byte(':'))));
+    };
+    BlockMasks& masks = out[block];
+    masks.quote = equal('"');
+    masks.backslash = equal('\\');
+    masks.space = equal(' ');
+    masks.control = Bits(control(a), control(b), control(c), control(d));
+    masks.operators = Bits(operators(a), operators(b), operators(c), operators(d));
+    if (check_utf8 &&
+        (pending || _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0)) {
+      const __m128i faults = _mm_or_si128(_mm_or_si128(Utf8Faults(a, last), Utf8Faults(b, a)),
+                                          _mm_or_si128(Utf8Faults(c, b), Utf8Faults(d, c)));
+      if (_mm_movemask_epi8(faults) != 0) return false;
+      pending = MayWantMore(d);
+    } else {
+      pending = false;
+    }
+    last = d;
+  }
+  return true;
+}
+
+}  // namespace sse2
+#endif
+
+#ifdef ORBELIN_AVX2
+// Thirty-two bytes at a time, where the processor has AVX2. Each function here carries that target
+// itself, so nothing else is built for AVX2 and the program still runs where it is missing.
+namespace avx2 {
+
+#define ORBELIN_AVX2_TARGET __attribute__((target("avx2")))
+
+ORBELIN_AVX2_TARGET inline __m256i Byte(unsigned char c) noexcept {
+  return _mm256_set1_epi8(static_cast<char>(c));
+}
+ORBELIN_AVX2_TARGET inline std::uint64_t Bits(__m256i lo, __m256i hi) noexcept {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(lo))) |
+         static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(hi))) << 32;
+}
+ORBELIN_AVX2_TARGET inline std::uint64_t Equal(__m256i lo, __m256i hi, unsigned char c) noexcept {
+  const __m256i x = Byte(c);
+  return Bits(_mm256_cmpeq_epi8(lo, x), _mm256_cmpeq_epi8(hi, x));
+}
+// max(v, 0x1F) is 0x1F exactly for the bytes 0x00 to 0x1F, compared unsigned.
+ORBELIN_AVX2_TARGET inline __m256i Control(__m256i v) noexcept {
+  const __m256i top = Byte(0x1F);
+  return _mm256_cmpeq_epi8(_mm256_max_epu8(v, top), top);
+}
+// '[' | 0x20 is '{' and ']' | 0x20 is '}'; no other byte gives either.
+ORBELIN_AVX2_TARGET inline __m256i Operators(__m256i v) noexcept {
+  const __m256i folded = _mm256_or_si256(v, Byte(0x20));
+  return _mm256_or_si256(
+      _mm256_or_si256(_mm256_cmpeq_epi8(folded, Byte('{')), _mm256_cmpeq_epi8(folded, Byte('}'))),
+      _mm256_or_si256(_mm256_cmpeq_epi8(v, Byte(',')), _mm256_cmpeq_epi8(v, Byte(':'))));
+}
+// The bytes k places back: the vector before's last k bytes, then v's first 32 - k.
+template <int k>
+ORBELIN_AVX2_TARGET inline __m256i Back(__m256i v, __m256i before) noexcept {
+  return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(before, v, 0x21), 16 - k);
+}
+// Whether the last three bytes hold a lead byte, which may want bytes of the next block.
+ORBELIN_AVX2_TARGET inline bool MayWantMore(__m256i v) noexcept {
+  const __m256i lead = Byte(0xC0);
+  return (static_cast<unsigned>(
+              _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, lead), v))) &
+          0xE0000000u) != 0;
+}
+
+// 0xFF in each byte of v that breaks the rules of UTF-8, as the SSE2 form judges them.
+ORBELIN_AVX2_TARGET inline __m256i Utf8Faults(__m256i v, __m256i before) noexcept {
+  const __m256i back1 = Back<1>(v, before);
+  const __m256i continuation = _mm256_cmpgt_epi8(Byte(0xC0), v);
+  const __m256i below_a0 = _mm256_cmpgt_epi8(Byte(0xA0), v);
+  const __m256i below_90 = _mm256_cmpgt_epi8(Byte(0x90), v);
+  const __m256i wanted =
+      _mm256_or_si256(_mm256_subs_epu8(back1, Byte(0xBF)),
+                      _mm256_or_si256(_mm256_subs_epu8(Back<2>(v, before), Byte(0xDF)),
+                                      _mm256_subs_epu8(Back<3>(v, before), Byte(0xEF))));
+  __m256i faults =
+      _mm256_xor_si256(_mm256_cmpgt_epi8(wanted, _mm256_setzero_si256()), continuation);
+  faults = _mm256_or_si256(faults, _mm256_cmpeq_epi8(_mm256_and_si256(v, Byte(0xFE)), Byte(0xC0)));
+  faults = _mm256_or_si256(faults, _mm256_cmpeq_epi8(_mm256_max_epu8(v, Byte(0xF5)), v));
+  faults =
+      _mm256_or_si256(faults, _mm256_and_si256(_mm256_cmpeq_epi8(back1, Byte(0xE0)), below_a0));
+  faults =
+      _mm256_or_si256(faults, _mm256_andnot_si256(below_a0, _mm256_cmpeq_epi8(back1, Byte(0xED))));
+  faults =
+      _mm256_or_si256(faults, _mm256_and_si256(_mm256_cmpeq_epi8(back1, Byte(0xF0)), below_90));
+  faults =
+      _mm256_or_si256(faults, _mm256_andnot_si256(below_90, _mm256_cmpeq_epi8(back1, Byte(0xF4))));
+  return faults;
+}
+
+ORBELIN_AVX2_TARGET bool Describe(const unsigned char* p, std::size_t blocks,
+                                  const unsigned char* before, bool check_utf8, BlockMasks* out) {
+  __m256i last = _mm256_setzero_si256();
+  if (before != nullptr) {
+    // Its 16 bytes go to the high half, where the bytes before the next vector are looked for.
+    last =
+        _mm256_inserti128_si256(last, _mm_loadu_si128(reinterpret_cast<const __m128i*>(before)), 1);
+  }
+  bool pending = MayWantMore(last);
+  for (std::size_t block = 0; block < blocks; ++block, p += kBlock) {
+    _mm_prefetch(PageAhead(p), _MM_HINT_T0);
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    BlockMasks& masks = out[block];
+    masks.quote = Equal(lo, hi, '"');
+    masks.backslash = Equal(lo, hi, '\\');
+    masks.space = Equal(lo, hi, ' ');
+    masks.control = Bits(Control(lo), Control(hi));
+    masks.operators = Bits(Operators(lo), Operators(hi));
+    if (check_utf8 && (pending || _mm256_movemask_epi8(_mm256_or_si256(lo, hi)) != 0)) {
+      const __m256i faults = _mm256_or_si256(Utf8Faults(lo, last), Utf8Faults(hi, lo));
+      if (_mm256_movemask_epi8(faults) != 0) return false;
+      pending = MayWantMore(hi);
+    } else {
+      pending = false;
+    }
+    last = hi;
+  }
+  return true;
+}
+
+#undef ORBELIN_AVX2_TARGET
+
+// Whether the processor and the system both support AVX2 (the system must save the wide
+// registers, which the compiler's check looks at too).
+bool Available() noexcept {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}
+
+}  // namespace avx2
+#endif
+
+// The widest form this processor runs, chosen once.
+DescribeBlocks ChooseDescribe() noexcept {
+#if defined(ORBELIN_AVX2)
+  if (avx2::Available()) return avx2::Describe;
+#endif
+#if defined(ORBELIN_SSE2)
+  return sse2::Describe;
+#else
+  return DescribePortable;
+#endif
+}
+
+// Checks the UTF-8 of [p, end) one sequence at a time.
+bool IsUtf8From(const unsigned char* p, const unsigned char* const end) noexcept {
+  while (p < end) {
     const std::size_t length = Utf8SequenceLength(p, end);
     if (length == 0) return false;
     p += length;
-    // Long ASCII runs again go a block at a time.
-    while (static_cast<std::size_t>(end - p) >= kBlock && !Chunk(p).AnyHigh()) p += kBlock;
   }
   return true;
 }
@@ -459,6 +547,7 @@ class Reader {
   };
   Verdict Run(std::size_t start, bool scalar_root, bool need_utf8) {
     need_utf8_ = need_utf8;
+    start_ = start;
     at_ = start;
     checked_ = start;
     // Most settings files hold a value for every 20 bytes or more; more room is made if needed.
@@ -469,12 +558,11 @@ class Reader {
     // The JSON has failed; the UTF-8 of what the scan has not reached still decides the verdict.
     if (need_utf8_) {
       while (at_ < size_) {
-        const std::size_t left = size_ - at_;
-        Padded padded;
-        if (!CheckUtf8(Chunk(Bytes(left, padded)))) return {false, false};
-        at_ += std::min(left, kBlock);
+        const std::size_t blocks = DescribeTurn();
+        if (blocks == 0) return {false, false};
+        at_ = std::min(size_, at_ + blocks * kBlock);
       }
-      if (!Utf8AtEnd()) return {false, false};
+      if (!Utf8EndsWell()) return {false, false};
     }
     return {true, false};
   }
@@ -483,16 +571,52 @@ class Reader {
   using Padded = std::array<unsigned char, kBlock>;
   // Blocks scanned a turn: their token starts fill the buffer, which the parse then works through.
   static constexpr std::size_t kTurnBlocks = 128;
-  static constexpr std::size_t kPrefetch = 4096;
 
-  // The bytes of the block at at_, of which left remain: the last block is copied into padded and
-  // filled up with blanks, which start no token and end any scalar.
-  const unsigned char* Bytes(std::size_t left, Padded& padded) const noexcept {
-    const unsigned char* const bytes = base_ + at_;
-    if (left >= kBlock) return bytes;
-    padded.fill(' ');
-    std::memcpy(padded.data(), bytes, left);
-    return padded.data();
+  // Describes the blocks of the next turn from at_ into masks_, the last, partial block from a
+  // copy in tail_ filled up with blanks (which start no token and end any scalar), and checks
+  // their UTF-8 where that is asked for. Gives how many blocks, or 0 at ill-formed UTF-8.
+  std::size_t DescribeTurn() {
+    static const DescribeBlocks describe = ChooseDescribe();
+    const std::size_t left = size_ - at_;
+    const std::size_t whole = std::min(kTurnBlocks, left / kBlock);
+    const bool vector_utf8 = need_utf8_ && describe != DescribePortable;
+    // Where the text starts there is nothing before: the first block has no bytes to look back at.
+    const unsigned char* const before = at_ - start_ >= 16 ? base_ + at_ - 16 : nullptr;
+    if (whole != 0 && !describe(base_ + at_, whole, before, vector_utf8, masks_.data())) return 0;
+    std::size_t blocks = whole;
+    if (whole < kTurnBlocks && left % kBlock != 0) {
+      const std::size_t tail_at = at_ + whole * kBlock;
+      tail_.fill(' ');
+      std::memcpy(tail_.data(), base_ + tail_at, size_ - tail_at);
+      const unsigned char* const tail_before =
+          tail_at - start_ >= 16 ? base_ + tail_at - 16 : nullptr;
+      if (!describe(tail_.data(), 1, tail_before, vector_utf8, &masks_[whole])) return 0;
+      ++blocks;
+    }
+    if (need_utf8_ && !vector_utf8 && !CheckUtf8Until(std::min(size_, at_ + blocks * kBlock))) {
+      return 0;
+    }
+    return blocks;
+  }
+
+  // The portable UTF-8 check: the sequences that start before offset to, each read whole up to the
+  // real end. checked_ is the offset where the checks so far ended, and moves on.
+  bool CheckUtf8Until(std::size_t to) noexcept {
+    while (checked_ < to) {
+      if (base_[checked_] < 0x80) {
+        ++checked_;
+        continue;
+      }
+      const std::size_t length = Utf8SequenceLength(base_ + checked_, end_);
+      if (length == 0) return false;
+      checked_ += length;
+    }
+    return true;
+  }
+
+  // Whether the text, checked to its end, leaves no sequence unfinished there.
+  [[nodiscard]] bool Utf8EndsWell() const noexcept {
+    return !EndsInsideSequence(base_ + start_, size_ - start_);
   }
 
   // Scans the next blocks into the token buffer. False when there is nothing more: at the end of
@@ -505,33 +629,30 @@ class Reader {
     if (capacity_ - count_ < kTurnBlocks * kBlock) {
       Reserve(std::max(capacity_ * 2, count_ + kTurnBlocks * kBlock));
     }
-    for (std::size_t turn = 0; turn < kTurnBlocks && at_ < size_; ++turn) {
+    const std::size_t blocks = DescribeTurn();
+    if (blocks == 0) {
+      utf8_ = false;
+      return false;
+    }
+    for (std::size_t block = 0; block < blocks; ++block) {
       const std::size_t left = size_ - at_;
-#ifdef ORBELIN_SSE2
-      // The next page is asked for early: its first bytes would otherwise stall the scan.
-      if (left > kPrefetch + kBlock) {
-        _mm_prefetch(reinterpret_cast<const char*>(base_ + at_ + kPrefetch), _MM_HINT_T0);
-      }
-#endif
-      Padded padded;
-      const unsigned char* const bytes = Bytes(left, padded);
-      const Chunk chunk(bytes);
-      if (need_utf8_ && !CheckUtf8(chunk)) {
-        utf8_ = false;
-        return false;
-      }
-      if (!Scan(chunk, bytes)) {
-        at_ += std::min(left, kBlock);
+      const unsigned char* const bytes = left >= kBlock ? base_ + at_ : tail_.data();
+      const bool scanned = Scan(masks_[block], bytes);
+      at_ += std::min(left, kBlock);
+      if (!scanned) {
         scan_fault_ = true;
         return false;
       }
-      at_ += std::min(left, kBlock);
     }
-    if (at_ >= size_ && ((need_utf8_ && !Utf8AtEnd()) || string_carry_ != 0)) {
-      // Ill-formed UTF-8 at the very end, or a string that never ends.
-      utf8_ = utf8_ && !(need_utf8_ && !Utf8AtEnd());
-      scan_fault_ = true;
-      return false;
+    if (at_ >= size_) {
+      if (need_utf8_ && !Utf8EndsWell()) {
+        utf8_ = false;
+        return false;
+      }
+      if (string_carry_ != 0) {
+        scan_fault_ = true;  // a string that never ends
+        return false;
+      }
     }
     return token_count_ != 0 || Refill();
   }
@@ -627,44 +748,22 @@ class Reader {
   }
   // NOLINTEND(cppcoreguidelines-avoid-goto)
 
-#ifdef ORBELIN_SSE2
-  bool CheckUtf8(const Chunk& chunk) noexcept { return utf8_check_.Block(chunk); }
-  [[nodiscard]] bool Utf8AtEnd() const noexcept { return utf8_check_.AtEnd(); }
-#else
-  // Checks the UTF-8 sequences that start in the block at at_; a sequence may run on past it, up
-  // to the real end. checked_ is the offset where the checks so far ended, and moves on.
-  bool CheckUtf8(const Chunk& chunk) noexcept {
-    if (checked_ >= at_ + kBlock) return true;
-    std::uint64_t high = chunk.High();
-    if (checked_ > at_) high &= ~std::uint64_t{0} << (checked_ - at_);
-    while (high != 0) {
-      const std::size_t lead = at_ + static_cast<std::size_t>(std::countr_zero(high));
-      const std::size_t length = Utf8SequenceLength(base_ + lead, end_);
-      if (length == 0) return false;
-      checked_ = lead + length;
-      const std::size_t done = checked_ - at_;
-      high = done >= kBlock ? 0 : high & (~std::uint64_t{0} << done);
-    }
-    return true;
-  }
-  // Sequences are checked against the real end, so none is left unfinished.
-  [[nodiscard]] static bool Utf8AtEnd() noexcept { return true; }
-#endif
-
-  // Describes the block at at_, whose bytes chunk holds (for the last block, a padded copy of
-  // them), and adds the offsets of the tokens that start in it to the buffer.
-  bool Scan(const Chunk& chunk, const unsigned char* const bytes) {
+  // Reads the block at at_ from its masks (bytes are its bytes, for the last block a padded copy)
+  // and adds the offsets of the tokens that start in it to the buffer.
+  bool Scan(const BlockMasks& masks, const unsigned char* const bytes) {
     const bool was_in_string = string_carry_ != 0;
     // Inside a long string most blocks hold no quote, backslash or control character: one test.
-    if (was_in_string && escape_carry_ == 0 && !chunk.AnySpecial()) return true;
-
-    const std::uint64_t escaped = EscapedBytes(chunk.Equal('\\'), escape_carry_);
-    const std::uint64_t quotes = chunk.Equal('"') & ~escaped;
+    if (was_in_string && escape_carry_ == 0 &&
+        (masks.quote | masks.backslash | masks.control) == 0) {
+      return true;
+    }
+    const std::uint64_t escaped = EscapedBytes(masks.backslash, escape_carry_);
+    const std::uint64_t quotes = masks.quote & ~escaped;
     const std::uint64_t in_string = PrefixXor(quotes) ^ string_carry_;
     string_carry_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(in_string) >> 63);
 
     // Inside strings: no raw control character, only known escapes, four hex digits after \u.
-    const std::uint64_t control = chunk.Control();
+    const std::uint64_t control = masks.control;
     if ((control & in_string) != 0) return false;
     for (std::uint64_t escapes = escaped & in_string; escapes != 0; escapes &= escapes - 1) {
       const auto i = static_cast<std::size_t>(std::countr_zero(escapes));
@@ -693,9 +792,12 @@ class Reader {
       // Outside strings every byte is a blank, an operator, a quote or part of a scalar (a number
       // or a literal, or anything wrong there, which the reading of the scalar then refuses). A
       // control character there other than a blank is such a wrong scalar.
-      const std::uint64_t operators = chunk.Operators();
-      std::uint64_t blanks = chunk.Equal(' ');
-      if ((control & ~in_string) != 0) blanks |= control & chunk.ControlBlanks();
+      const std::uint64_t operators = masks.operators;
+      std::uint64_t blanks = masks.space;
+      for (std::uint64_t outside = control & ~in_string; outside != 0; outside &= outside - 1) {
+        const unsigned char b = bytes[std::countr_zero(outside)];
+        if (b == '\t' || b == '\n' || b == '\r') blanks |= outside & -outside;
+      }
       const std::uint64_t scalar = ~(operators | blanks | quotes | in_string);
       const std::uint64_t scalar_starts = scalar & ~((scalar << 1) | scalar_carry_);
       scalar_carry_ = scalar >> 63;
@@ -825,6 +927,7 @@ class Reader {
   // The scan: where its next block starts, and what a block hands on to the next: whether its end
   // lies inside a string (all ones) or not (zero); whether its last byte is escaped; whether a
   // scalar runs on into the next block; where the last string opened.
+  std::size_t start_ = 0;
   std::size_t at_ = 0;
   std::uint64_t string_carry_ = 0;
   std::uint64_t escape_carry_ = 0;
@@ -833,10 +936,9 @@ class Reader {
   bool need_utf8_ = false;
   bool utf8_ = true;
   bool scan_fault_ = false;
-#ifdef ORBELIN_SSE2
-  Utf8Check utf8_check_;
-#endif
   std::size_t checked_ = 0;  // the UTF-8 before this has passed the check (portable form)
+  std::array<BlockMasks, kTurnBlocks> masks_{};
+  Padded tail_{};
 
   // The offsets of the tokens scanned and not yet parsed.
   std::array<std::uint32_t, kTurnBlocks * kBlock> tokens_{};
@@ -876,6 +978,29 @@ JSONKind JSONValue::Kind() const noexcept {
   return doc_ ? doc_->nodes[index_].Kind() : JSONKind::Null;
 }
 
+namespace {
+
+// The first '"' or '\\' from p on; there is one before end.
+const char* QuoteOrBackslash(const char* p, const char* const end) noexcept {
+#ifdef ORBELIN_SSE2
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto hits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash))));
+    if (hits != 0) return p + std::countr_zero(hits);
+    p += 16;
+  }
+#else
+  (void)end;
+#endif
+  while (*p != '"' && *p != '\\') ++p;
+  return p;
+}
+
+}  // namespace
+
 std::string_view JSONDocumentData::TextAt(std::uint32_t index) const {
   Node& node = nodes[index];
   const std::uint32_t kind = node.info & Node::kKindMask;
@@ -887,17 +1012,13 @@ std::string_view JSONDocumentData::TextAt(std::uint32_t index) const {
   // The first read of a string: find its closing quote, which the reader has made sure is there,
   // stepping over escapes (the hex digits of \u hold neither a quote nor a backslash).
   const char* const end = content->view().data() + content->size();
-  const char* quote =
-      static_cast<const char*>(std::memchr(text, '"', static_cast<std::size_t>(end - text)));
   bool escaped = false;
-  for (const char* p = text;;) {
-    const auto* const backslash =
-        static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(quote - p)));
-    if (backslash == nullptr) break;
+  const char* quote = text;
+  for (;;) {
+    quote = QuoteOrBackslash(quote, end);
+    if (*quote == '"') break;
     escaped = true;
-    p = backslash + 2;
-    if (p > quote)
-      quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+    quote += 2;
   }
   const auto length = static_cast<std::size_t>(quote - text);
   if (!escaped) {

@@ -509,7 +509,7 @@ TEST(JsonReaderStrings, EveryPositionInALongString) {
   }
 }
 
-TEST(JsonReaderStrings, DecodingInPlaceLeavesNeighboursAlone) {
+TEST(JsonReaderStrings, DecodedTextsStayValidWhileOthersAreRead) {
   const JSONDocument document =
       Parse(R"({"k\n":"v\t\u0041","x":"plain","n":-1.5,"k\"2":["\\",true,"\u00e9\u00e9"]})");
   std::vector<std::string_view> texts;
