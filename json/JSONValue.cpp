@@ -14,8 +14,8 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <deque>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 
 // x86-64 always has SSE2; elsewhere (and on 32-bit x86 without it) the masks are built a byte at a
@@ -35,65 +35,62 @@
 
 namespace orbelin {
 
-// The document's bytes and its values, one node each. Nodes are in document order: a container is
-// followed by its subtree, and an object's subtree is its members, each a name node and then the
-// value's nodes.
+// The document's bytes and its values. Values are in document order: a container is followed by
+// its subtree, and an object's subtree is its members, each a name and then the value.
+//
+// Each value is one slot of four bytes, the offset of its first byte in the text ('"' for a
+// string, '{' or '[' for a container), which also tells its kind. A container takes a second
+// slot, the index just past its subtree, so that walking siblings skips it. Fresh memory is most
+// of what reading a large file costs, and nothing more is needed: lengths and counts are found
+// where a value is read, which for most values of a large file is never.
 struct JSONDocumentData {
-  // Eight bytes a value. Fresh memory is most of what reading a large file costs, and no value
-  // needs more: a string, number or literal needs its text's place and length, an object or array
-  // its count and where its subtree ends.
-  struct Node {
-    // Strings: the offset of the text as written. Numbers and literals: the offset of the text.
-    // Objects and arrays: the index just past the subtree, so that walking siblings skips it.
-    // Decoded strings: the index of their text in `decoded`.
-    std::uint32_t ref;
-    // The kind in the low three bits; above them the text's length in bytes, or for objects and
-    // arrays the number of members or elements.
-    std::uint32_t info;
-
-    static constexpr std::uint32_t kKindBits = 3;
-    static constexpr std::uint32_t kKindMask = (1u << kKindBits) - 1;
-    static constexpr std::uint32_t kMaxSize = (std::uint32_t{1} << (32 - kKindBits)) - 1;
-    // A string whose escapes have been decoded into `decoded`; its length is the decoded one.
-    static constexpr std::uint32_t kDecoded = kKindMask;
-
-    [[nodiscard]] JSONKind Kind() const noexcept {
-      const std::uint32_t kind = info & kKindMask;
-      return kind == kDecoded ? JSONKind::String : static_cast<JSONKind>(kind);
+  [[nodiscard]] JSONKind KindAt(std::uint32_t index) const noexcept {
+    switch (bytes[slots[index]]) {
+      case '{':
+        return JSONKind::Object;
+      case '[':
+        return JSONKind::Array;
+      case '"':
+        return JSONKind::String;
+      case 't':
+        return JSONKind::True;
+      case 'f':
+        return JSONKind::False;
+      case 'n':
+        return JSONKind::Null;
+      default:
+        return JSONKind::Number;
     }
-    [[nodiscard]] std::uint32_t Size() const noexcept { return info >> kKindBits; }
-    [[nodiscard]] bool IsContainer() const noexcept {
-      return Kind() == JSONKind::Object || Kind() == JSONKind::Array;
-    }
-  };
-  static_assert(sizeof(Node) == 8);
-  static_assert(static_cast<unsigned>(JSONKind::Null) < Node::kDecoded);
+  }
+  [[nodiscard]] bool IsContainerAt(std::uint32_t index) const noexcept {
+    const char first = bytes[slots[index]];
+    return first == '{' || first == '[';
+  }
 
   // The index just past the value at index, and its subtree.
   [[nodiscard]] std::uint32_t Next(std::uint32_t index) const noexcept {
-    const Node& node = nodes[index];
-    return node.IsContainer() ? node.ref : index + 1;
+    return IsContainerAt(index) ? slots[index + 1] : index + 1;
   }
 
-  // The text of the string or number at index. A string's escapes are decoded the first time its
-  // text is asked for, into memory of the document's own: most strings of a large file are never
-  // read, and the file's bytes are never written to.
+  // The text of the string, number or literal at index. A string's escapes are decoded the first
+  // time its text is asked for, into memory of the document's own: most strings of a large file
+  // are never read, and the file's bytes are never written to.
   [[nodiscard]] std::string_view TextAt(std::uint32_t index) const;
 
   std::unique_ptr<FileContent> content;
   const char* bytes = nullptr;  // content's bytes
-  std::unique_ptr<Node[]> nodes;
-  // The decoded texts of the strings read so far that hold escapes. A deque, so that texts already
-  // handed out stay where they are.
-  mutable std::deque<std::string> decoded;
+  std::unique_ptr<std::uint32_t[]> slots;
+  // The decoded texts of the strings read so far that hold escapes, by index. Its elements stay
+  // where they are as it grows, so texts already handed out stay valid.
+  mutable std::unordered_map<std::uint32_t, std::string> decoded;
 };
 
 namespace {
 
-// Offsets and node indices are 32-bit to keep nodes small; longer texts are not read. A single
-// string or number of 512 MiB or more, or a container of 2^29 values or more, is refused too.
+// Offsets and indices are 32-bit to keep slots small; longer texts are not read. A single string
+// or number of 512 MiB or more, or a container of 2^29 values or more, is refused too.
 constexpr std::size_t kMaxBytes = std::numeric_limits<std::uint32_t>::max();
-using Node = JSONDocumentData::Node;
+constexpr std::size_t kMaxSize = (std::size_t{1} << 29) - 1;
 
 constexpr std::size_t kBlock = 64;
 constexpr std::uint64_t kEvenBits = 0x5555555555555555u;
@@ -625,9 +622,9 @@ class Reader {
     if (at_ >= size_ || scan_fault_) return false;
     token_count_ = 0;
     token_next_ = 0;
-    // A token gives at most one node.
-    if (capacity_ - count_ < kTurnBlocks * kBlock) {
-      Reserve(std::max(capacity_ * 2, count_ + kTurnBlocks * kBlock));
+    // A token gives at most two slots.
+    if (capacity_ - count_ < 2 * kTurnBlocks * kBlock) {
+      Reserve(std::max(capacity_ * 2, count_ + 2 * kTurnBlocks * kBlock));
     }
     const std::size_t blocks = DescribeTurn();
     if (blocks == 0) {
@@ -677,11 +674,11 @@ class Reader {
     unsigned char c = 0;
     if (!Next(at, c)) return false;
     if (c == '{') {
-      if (!Open(JSONKind::Object)) return false;
+      if (!Open(at)) return false;
       goto object_begin;
     }
     if (c == '[') {
-      if (!Open(JSONKind::Array)) return false;
+      if (!Open(at)) return false;
       goto array_begin;
     }
     if (!scalar_root || !Scalar(at, c)) return false;
@@ -696,11 +693,11 @@ class Reader {
     if (!Next(at, c) || c != ':') return false;
     Next(at, c);
     if (c == '{') {
-      if (!Open(JSONKind::Object)) return false;
+      if (!Open(at)) return false;
       goto object_begin;
     }
     if (c == '[') {
-      if (!Open(JSONKind::Array)) return false;
+      if (!Open(at)) return false;
       goto array_begin;
     }
     if (!Scalar(at, c)) return false;
@@ -714,9 +711,9 @@ class Reader {
     }
     if (c != '}') return false;
   scope_end:
-    nodes_[open_[--depth_]].ref = static_cast<std::uint32_t>(count_);
+    slots_[open_[--depth_] + 1] = static_cast<std::uint32_t>(count_);
     if (depth_ == 0) goto document_end;
-    if (nodes_[open_[depth_ - 1]].Kind() == JSONKind::Object) goto object_continue;
+    if (is_object_[depth_ - 1]) goto object_continue;
     goto array_continue;
 
   array_begin:
@@ -724,11 +721,11 @@ class Reader {
     if (c == ']') goto scope_end;
   array_value:
     if (c == '{') {
-      if (!Open(JSONKind::Object)) return false;
+      if (!Open(at)) return false;
       goto object_begin;
     }
     if (c == '[') {
-      if (!Open(JSONKind::Array)) return false;
+      if (!Open(at)) return false;
       goto array_begin;
     }
     if (!Scalar(at, c)) return false;
@@ -780,7 +777,7 @@ class Reader {
     const std::uint64_t closing = quotes & ~in_string;
     if (was_in_string && closing != 0 &&
         at_ + static_cast<std::size_t>(std::countr_zero(closing)) - (last_opening_ + 1) >
-            Node::kMaxSize) {
+            kMaxSize) {
       return false;
     }
     if (opening != 0)
@@ -812,18 +809,22 @@ class Reader {
     return true;
   }
 
-  bool Open(JSONKind kind) noexcept {
+  // A container from its bracket at offset at: its slot, and one for where its subtree ends.
+  bool Open(std::size_t at) noexcept {
     if (depth_ == open_.size()) return false;
+    counts_[depth_] = 0;
+    is_object_[depth_] = base_[at] == '{';
     open_[depth_++] = static_cast<std::uint32_t>(count_);
-    nodes_[count_++] = Node{0, static_cast<std::uint32_t>(kind)};
+    slots_[count_++] = static_cast<std::uint32_t>(at);
+    slots_[count_++] = 0;
     return true;
   }
 
   // A value has ended inside the innermost container: it counts there.
   bool CountValue() noexcept {
-    Node& container = nodes_[open_[depth_ - 1]];
-    if (container.Size() == Node::kMaxSize) return false;
-    container.info += 1u << Node::kKindBits;
+    std::uint32_t& count = counts_[depth_ - 1];
+    if (count == kMaxSize) return false;
+    ++count;
     return true;
   }
 
@@ -835,11 +836,11 @@ class Reader {
         PushString(at);
         return true;
       case 't':
-        return Literal(q, "true", JSONKind::True);
+        return Literal(q, "true");
       case 'f':
-        return Literal(q, "false", JSONKind::False);
+        return Literal(q, "false");
       case 'n':
-        return Literal(q, "null", JSONKind::Null);
+        return Literal(q, "null");
       default:
         return (c == '-' || IsDigit(c)) && Number(q);
     }
@@ -850,12 +851,12 @@ class Reader {
     return q == end_ || IsBlank(*q) || IsOperator(*q) || *q == '"';
   }
 
-  bool Literal(const unsigned char* q, std::string_view word, JSONKind kind) noexcept {
+  bool Literal(const unsigned char* q, std::string_view word) noexcept {
     if (static_cast<std::size_t>(end_ - q) < word.size() ||
         std::memcmp(q, word.data(), word.size()) != 0 || !EndsAt(q + word.size())) {
       return false;
     }
-    return PushText(kind, q, word.size());
+    return PushText(q, word.size());
   }
 
   bool Number(const unsigned char* const text) noexcept {
@@ -883,32 +884,26 @@ class Reader {
       if (!IsDigit(current())) return false;
       digits();
     }
-    return EndsAt(p) && PushText(JSONKind::Number, text, static_cast<std::size_t>(p - text));
+    return EndsAt(p) && PushText(text, static_cast<std::size_t>(p - text));
   }
 
-  // A node for the string whose opening quote is at offset at; its length is found where it is
-  // read.
-  void PushString(std::size_t at) noexcept {
-    nodes_[count_++] =
-        Node{static_cast<std::uint32_t>(at + 1), static_cast<std::uint32_t>(JSONKind::String)};
-  }
+  // The slot of the string whose opening quote is at offset at.
+  void PushString(std::size_t at) noexcept { slots_[count_++] = static_cast<std::uint32_t>(at); }
 
-  // A node for a number or literal. Fails only for a text too long to record.
-  bool PushText(JSONKind kind, const unsigned char* text, std::size_t length) noexcept {
-    if (length > Node::kMaxSize) return false;
-    nodes_[count_++] = Node{
-        static_cast<std::uint32_t>(text - base_),
-        static_cast<std::uint32_t>(length << Node::kKindBits) | static_cast<std::uint32_t>(kind)};
+  // The slot of a number or literal. Fails only for a text too long to read.
+  bool PushText(const unsigned char* text, std::size_t length) noexcept {
+    if (length > kMaxSize) return false;
+    slots_[count_++] = static_cast<std::uint32_t>(text - base_);
     return true;
   }
 
-  // Room for at least capacity nodes. Memory that is never written to is never really taken, so a
-  // generous first guess costs only the nodes used.
+  // Room for at least capacity slots. Memory that is never written to is never really taken, so a
+  // generous first guess costs only the slots used.
   void Reserve(std::size_t capacity) {
-    auto nodes = std::make_unique_for_overwrite<Node[]>(capacity);
-    if (count_ != 0) std::memcpy(nodes.get(), nodes_, count_ * sizeof(Node));
-    data_.nodes = std::move(nodes);
-    nodes_ = data_.nodes.get();
+    auto slots = std::make_unique_for_overwrite<std::uint32_t[]>(capacity);
+    if (count_ != 0) std::memcpy(slots.get(), slots_, count_ * sizeof(std::uint32_t));
+    data_.slots = std::move(slots);
+    slots_ = data_.slots.get();
     capacity_ = capacity;
   }
 
@@ -916,12 +911,15 @@ class Reader {
   const unsigned char* const end_;
   const std::size_t size_;
   JSONDocumentData& data_;
-  Node* nodes_ = nullptr;
+  std::uint32_t* slots_ = nullptr;
   std::size_t count_ = 0;
   std::size_t capacity_ = 0;
 
-  // The node indices of the open containers, innermost last.
+  // The slot indices of the open containers, innermost last, how many values each holds, and
+  // whether it is an object.
   std::array<std::uint32_t, JSONDocument::kMaxDepth> open_{};
+  std::array<std::uint32_t, JSONDocument::kMaxDepth> counts_{};
+  std::array<bool, JSONDocument::kMaxDepth> is_object_{};
   std::size_t depth_ = 0;
 
   // The scan: where its next block starts, and what a block hands on to the next: whether its end
@@ -974,9 +972,7 @@ class ExactCopy final : public FileContent {
 
 }  // namespace
 
-JSONKind JSONValue::Kind() const noexcept {
-  return doc_ ? doc_->nodes[index_].Kind() : JSONKind::Null;
-}
+JSONKind JSONValue::Kind() const noexcept { return doc_ ? doc_->KindAt(index_) : JSONKind::Null; }
 
 namespace {
 
@@ -999,61 +995,78 @@ const char* QuoteOrBackslash(const char* p, const char* const end) noexcept {
   return p;
 }
 
+inline bool IsNumberByte(char c) noexcept {
+  return IsDigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.' || c == 'e' ||
+         c == 'E';
+}
+
 }  // namespace
 
 std::string_view JSONDocumentData::TextAt(std::uint32_t index) const {
-  Node& node = nodes[index];
-  const std::uint32_t kind = node.info & Node::kKindMask;
-  if (kind == Node::kDecoded) return decoded[node.ref];
-  const char* const text = bytes + node.ref;
-  if (kind != static_cast<std::uint32_t>(JSONKind::String) || node.Size() != 0) {
-    return {text, node.Size()};
-  }
-  // The first read of a string: find its closing quote, which the reader has made sure is there,
-  // stepping over escapes (the hex digits of \u hold neither a quote nor a backslash).
+  const char* const text = bytes + slots[index];
   const char* const end = content->view().data() + content->size();
+  switch (*text) {
+    case 't':
+      return "true";
+    case 'f':
+      return "false";
+    case 'n':
+      return "null";
+    case '"':
+      break;
+    default: {
+      // A number, which the reader has checked: it ends where its bytes end.
+      const char* last = text;
+      while (last != end && IsNumberByte(*last)) ++last;
+      return {text, static_cast<std::size_t>(last - text)};
+    }
+  }
+  // A string: its text runs to the closing quote, which the reader has made sure is there;
+  // escapes are stepped over (the hex digits of \u hold neither a quote nor a backslash).
+  const char* const first = text + 1;
   bool escaped = false;
-  const char* quote = text;
+  const char* quote = first;
   for (;;) {
     quote = QuoteOrBackslash(quote, end);
     if (*quote == '"') break;
     escaped = true;
     quote += 2;
   }
-  const auto length = static_cast<std::size_t>(quote - text);
-  if (!escaped) {
-    node.info = static_cast<std::uint32_t>(length << Node::kKindBits) |
-                static_cast<std::uint32_t>(JSONKind::String);
-    return {text, length};
-  }
-  std::string& out = decoded.emplace_back(length, '\0');
-  out.resize(DecodeEscapes(reinterpret_cast<const unsigned char*>(text), length,
+  const auto length = static_cast<std::size_t>(quote - first);
+  if (!escaped) return {first, length};
+  const auto found = decoded.find(index);
+  if (found != decoded.end()) return found->second;
+  std::string out(length, '\0');
+  out.resize(DecodeEscapes(reinterpret_cast<const unsigned char*>(first), length,
                            reinterpret_cast<unsigned char*>(out.data())));
-  node.ref = static_cast<std::uint32_t>(decoded.size() - 1);
-  node.info = static_cast<std::uint32_t>(out.size() << Node::kKindBits) | Node::kDecoded;
-  return out;
+  return decoded.emplace(index, std::move(out)).first->second;
 }
 
 std::string_view JSONValue::Text() const {
-  if (!doc_) return {};
-  if (doc_->nodes[index_].IsContainer()) return {};
+  if (!doc_ || doc_->IsContainerAt(index_)) return {};
   return doc_->TextAt(index_);
 }
 
 std::size_t JSONValue::Count() const noexcept {
-  if (!doc_) return 0;
-  const Node& node = doc_->nodes[index_];
-  return node.IsContainer() ? node.Size() : 0;
+  if (!doc_ || !doc_->IsContainerAt(index_)) return 0;
+  // Counted by walking the values: only the few containers a walk asks about pay for it.
+  const bool object = IsObject();
+  const std::uint32_t last = doc_->slots[index_ + 1];
+  std::size_t count = 0;
+  for (std::uint32_t at = index_ + 2; at != last; ++count) {
+    at = doc_->Next(object ? at + 1 : at);
+  }
+  return count;
 }
 
 JSONValue::MemberRange JSONValue::Members() const noexcept {
   if (!IsObject()) return {nullptr, 0, 0};
-  return {doc_, index_ + 1, doc_->nodes[index_].ref};
+  return {doc_, index_ + 2, doc_->slots[index_ + 1]};
 }
 
 JSONValue::ElementRange JSONValue::Elements() const noexcept {
   if (!IsArray()) return {nullptr, 0, 0};
-  return {doc_, index_ + 1, doc_->nodes[index_].ref};
+  return {doc_, index_ + 2, doc_->slots[index_ + 1]};
 }
 
 JSONValue::MemberIterator JSONValue::MemberRange::begin() const noexcept { return {doc, first}; }
