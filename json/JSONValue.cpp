@@ -672,17 +672,19 @@ class Reader {
   bool Parse(bool scalar_root) {
     std::size_t at = 0;
     unsigned char c = 0;
-    if (!Next(at, c)) return false;
-    if (c == '{') {
-      if (!Open(at)) return false;
-      goto object_begin;
+    if (!Next(at, c) || (!scalar_root && c != '{' && c != '[')) return false;
+
+  value:  // c, at: a value's first token
+    switch (BeginValue(at, c)) {
+      case Began::kObject:
+        goto object_begin;
+      case Began::kArray:
+        goto array_begin;
+      case Began::kScalar:
+        goto value_end;
+      case Began::kFault:
+        return false;
     }
-    if (c == '[') {
-      if (!Open(at)) return false;
-      goto array_begin;
-    }
-    if (!scalar_root || !Scalar(at, c)) return false;
-    goto document_end;
 
   object_begin:
     Next(at, c);
@@ -692,15 +694,7 @@ class Reader {
   object_field:
     if (!Next(at, c) || c != ':') return false;
     Next(at, c);
-    if (c == '{') {
-      if (!Open(at)) return false;
-      goto object_begin;
-    }
-    if (c == '[') {
-      if (!Open(at)) return false;
-      goto array_begin;
-    }
-    if (!Scalar(at, c)) return false;
+    goto value;
   object_continue:
     if (!CountValue()) return false;
     Next(at, c);
@@ -712,6 +706,7 @@ class Reader {
     if (c != '}') return false;
   scope_end:
     slots_[open_[--depth_] + 1] = static_cast<std::uint32_t>(count_);
+  value_end:
     if (depth_ == 0) goto document_end;
     if (is_object_[depth_ - 1]) goto object_continue;
     goto array_continue;
@@ -719,22 +714,13 @@ class Reader {
   array_begin:
     Next(at, c);
     if (c == ']') goto scope_end;
-  array_value:
-    if (c == '{') {
-      if (!Open(at)) return false;
-      goto object_begin;
-    }
-    if (c == '[') {
-      if (!Open(at)) return false;
-      goto array_begin;
-    }
-    if (!Scalar(at, c)) return false;
+    goto value;
   array_continue:
     if (!CountValue()) return false;
     Next(at, c);
     if (c == ',') {
       Next(at, c);
-      goto array_value;
+      goto value;
     }
     if (c != ']') return false;
     goto scope_end;
@@ -807,6 +793,17 @@ class Reader {
           static_cast<std::uint32_t>(at_) + static_cast<std::uint32_t>(std::countr_zero(tokens));
     }
     return true;
+  }
+
+  // What a value's first token began: a container, whose members or elements follow, or a whole
+  // scalar; or the token was wrong there.
+  enum class Began : std::uint8_t { kObject, kArray, kScalar, kFault };
+  Began BeginValue(std::size_t at, unsigned char c) {
+    if (c == '{' || c == '[') {
+      if (!Open(at)) return Began::kFault;
+      return c == '{' ? Began::kObject : Began::kArray;
+    }
+    return Scalar(at, c) ? Began::kScalar : Began::kFault;
   }
 
   // A container from its bracket at offset at: its slot, and one for where its subtree ends.
