@@ -1,6 +1,6 @@
 // A parsed JSON document and handles to its values.
 //
-// The document keeps the file's content and one flat array of nodes in document order, so a
+// The document keeps the file's content and one flat array of value slots in document order, so a
 // document of any size costs a few allocations besides its bytes, not one per value. Strings and
 // number texts are views into the bytes; a string with escapes is decoded the first time its text
 // is read, into memory the document keeps, so the file's bytes are only ever read.
@@ -40,7 +40,7 @@ class JSONValue {
   // empty text for an object or an array.
   [[nodiscard]] std::string_view Text() const;
 
-  // Members of an object or elements of an array.
+  // Members of an object or elements of an array, counted by walking over them.
   [[nodiscard]] std::size_t Count() const noexcept;
 
   class Member;
@@ -82,7 +82,7 @@ class JSONValue::Member {
   friend class MemberIterator;
   Member(const JSONDocumentData* doc, std::uint32_t key) noexcept : doc_(doc), key_(key) {}
   const JSONDocumentData* doc_;
-  std::uint32_t key_;  // node index of the name; the value follows it
+  std::uint32_t key_;  // slot index of the name; the value follows it
 };
 
 class JSONValue::MemberIterator {
@@ -113,7 +113,7 @@ class JSONValue::ElementIterator {
   std::uint32_t index_;
 };
 
-// Owns the bytes and the nodes. Move-only; handles into it stay valid across moves.
+// Owns the bytes and the slots. Move-only; handles into it stay valid across moves.
 class JSONDocument {
  public:
   // The nesting depth (objects and arrays) that still parses.
@@ -151,7 +151,7 @@ class JSONDocument {
   struct DataDeleter {
     void operator()(JSONDocumentData* data) const noexcept;
   };
-  // The bytes and the nodes live on the heap so that handles survive a move of the document.
+  // The bytes and the slots live on the heap so that handles survive a move of the document.
   std::unique_ptr<JSONDocumentData, DataDeleter> data_;
 };
 
