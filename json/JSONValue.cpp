@@ -183,7 +183,18 @@ struct BlockMasks {
   std::uint64_t control;  // 0x00 to 0x1F
   std::uint64_t space;
   std::uint64_t operators;  // '{', '}', '[', ']', ',' and ':'
+  // Where escapes can matter (the block, or the end of the block before, holds a backslash): the
+  // bytes that may follow a backslash, the 'u's among them, and hex digits. Elsewhere all zero.
+  std::uint64_t escape_letters;
+  std::uint64_t u;
+  std::uint64_t hex;
 };
+
+// Whether a block needs its escape masks: it holds a backslash, or the block before does among
+// its last six bytes, where an escape can begin that ends in this block.
+inline bool NeedsEscapeMasks(std::uint64_t backslash, std::uint64_t backslash_before) noexcept {
+  return (backslash | (backslash_before >> 58)) != 0;
+}
 
 // Describes `blocks` whole blocks from p into out. With check_utf8 it also checks their UTF-8,
 // each byte with the three before it, so a sequence may run on from one block into the next;
@@ -217,6 +228,9 @@ bool EndsInsideSequence(const unsigned char* text, std::size_t size) noexcept {
       if (b < 0x20) masks.control |= bit;
       if (b == ' ') masks.space |= bit;
       if (IsOperator(b)) masks.operators |= bit;
+      if (IsEscapeLetter(b)) masks.escape_letters |= bit;
+      if (b == 'u') masks.u |= bit;
+      if (HexValue(b) >= 0) masks.hex |= bit;
     }
     out[block] = masks;
   }
@@ -307,6 +321,28 @@ bool Describe(const unsigned char* p, std::size_t blocks, const unsigned char* b
     masks.space = equal(' ');
     masks.control = Bits(control(a), control(b), control(c), control(d));
     masks.operators = Bits(operators(a), operators(b), operators(c), operators(d));
+    if (block == 0 || NeedsEscapeMasks(masks.backslash, out[block - 1].backslash)) {
+      const auto letters = [](__m128i v) {
+        __m128i hits = _mm_setzero_si128();
+        for (const char letter : std::string_view("\"\\/bfnrtu")) {
+          hits = _mm_or_si128(hits, _mm_cmpeq_epi8(v, Byte(static_cast<unsigned char>(letter))));
+        }
+        return hits;
+      };
+      // Digits, then a-f after folding A-F onto them; signed compares bound ranges below 0x80.
+      const auto hex = [](__m128i v) {
+        const auto in = [](__m128i x, unsigned char lo, unsigned char hi) {
+          return _mm_and_si128(_mm_cmpgt_epi8(x, Byte(static_cast<unsigned char>(lo - 1))),
+                               _mm_cmplt_epi8(x, Byte(static_cast<unsigned char>(hi + 1))));
+        };
+        return _mm_or_si128(in(v, '0', '9'), in(_mm_or_si128(v, Byte(0x20)), 'a', 'f'));
+      };
+      masks.escape_letters = Bits(letters(a), letters(b), letters(c), letters(d));
+      masks.u = equal('u');
+      masks.hex = Bits(hex(a), hex(b), hex(c), hex(d));
+    } else {
+      masks.escape_letters = masks.u = masks.hex = 0;
+    }
     if (check_utf8 &&
         (pending || _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0)) {
       const __m128i faults = _mm_or_si128(_mm_or_si128(Utf8Faults(a, last), Utf8Faults(b, a)),
@@ -353,6 +389,22 @@ ORBELIN_AVX2_TARGET inline __m256i Operators(__m256i v) noexcept {
   return _mm256_or_si256(
       _mm256_or_si256(_mm256_cmpeq_epi8(folded, Byte('{')), _mm256_cmpeq_epi8(folded, Byte('}'))),
       _mm256_or_si256(_mm256_cmpeq_epi8(v, Byte(',')), _mm256_cmpeq_epi8(v, Byte(':'))));
+}
+// The bytes that may follow a backslash.
+ORBELIN_AVX2_TARGET inline __m256i EscapeLetters(__m256i v) noexcept {
+  __m256i hits = _mm256_setzero_si256();
+  for (const char letter : std::string_view("\"\\/bfnrtu")) {
+    hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(v, Byte(static_cast<unsigned char>(letter))));
+  }
+  return hits;
+}
+// Digits, then a-f after folding A-F onto them; signed compares bound ranges below 0x80.
+ORBELIN_AVX2_TARGET inline __m256i InRange(__m256i v, unsigned char lo, unsigned char hi) noexcept {
+  return _mm256_and_si256(_mm256_cmpgt_epi8(v, Byte(static_cast<unsigned char>(lo - 1))),
+                          _mm256_cmpgt_epi8(Byte(static_cast<unsigned char>(hi + 1)), v));
+}
+ORBELIN_AVX2_TARGET inline __m256i Hex(__m256i v) noexcept {
+  return _mm256_or_si256(InRange(v, '0', '9'), InRange(_mm256_or_si256(v, Byte(0x20)), 'a', 'f'));
 }
 // The bytes k places back: the vector before's last k bytes, then v's first 32 - k.
 template <int k>
@@ -411,6 +463,13 @@ ORBELIN_AVX2_TARGET bool Describe(const unsigned char* p, std::size_t blocks,
     masks.space = Equal(lo, hi, ' ');
     masks.control = Bits(Control(lo), Control(hi));
     masks.operators = Bits(Operators(lo), Operators(hi));
+    if (block == 0 || NeedsEscapeMasks(masks.backslash, out[block - 1].backslash)) {
+      masks.escape_letters = Bits(EscapeLetters(lo), EscapeLetters(hi));
+      masks.u = Equal(lo, hi, 'u');
+      masks.hex = Bits(Hex(lo), Hex(hi));
+    } else {
+      masks.escape_letters = masks.u = masks.hex = 0;
+    }
     if (check_utf8 && (pending || _mm256_movemask_epi8(_mm256_or_si256(lo, hi)) != 0)) {
       const __m256i faults = _mm256_or_si256(Utf8Faults(lo, last), Utf8Faults(hi, lo));
       if (_mm256_movemask_epi8(faults) != 0) return false;
@@ -736,7 +795,7 @@ class Reader {
   bool Scan(const BlockMasks& masks, const unsigned char* const bytes) {
     const bool was_in_string = string_carry_ != 0;
     // Inside a long string most blocks hold no quote, backslash or control character: one test.
-    if (was_in_string && escape_carry_ == 0 &&
+    if (was_in_string && (escape_carry_ | hex_carry_) == 0 &&
         (masks.quote | masks.backslash | masks.control) == 0) {
       return true;
     }
@@ -748,14 +807,15 @@ class Reader {
     // Inside strings: no raw control character, only known escapes, four hex digits after \u.
     const std::uint64_t control = masks.control;
     if ((control & in_string) != 0) return false;
-    for (std::uint64_t escapes = escaped & in_string; escapes != 0; escapes &= escapes - 1) {
-      const auto i = static_cast<std::size_t>(std::countr_zero(escapes));
-      if (!IsEscapeLetter(bytes[i])) return false;
-      if (bytes[i] == 'u') {
-        const unsigned char* const digits = base_ + at_ + i + 1;
-        std::uint32_t unused = 0;
-        if (end_ - digits < 4 || !ReadHex4(digits, unused)) return false;
-      }
+    const std::uint64_t escapes = escaped & in_string;
+    if ((escapes | hex_carry_) != 0) {
+      if ((escapes & ~masks.escape_letters) != 0) return false;
+      // Four hex digits after each \u, some perhaps in the next block.
+      const std::uint64_t u = escapes & masks.u;
+      const std::uint64_t hex = (u << 1) | (u << 2) | (u << 3) | (u << 4) | hex_carry_;
+      const std::uint64_t over = u >> 60;
+      hex_carry_ = over | (over >> 1) | (over >> 2) | (over >> 3);
+      if ((hex & ~masks.hex) != 0) return false;
     }
     // A string's length is only recorded where it is read, but one too long to record is refused
     // here: only a string that runs on from earlier blocks can be that long.
@@ -927,6 +987,7 @@ class Reader {
   std::uint64_t string_carry_ = 0;
   std::uint64_t escape_carry_ = 0;
   std::uint64_t scalar_carry_ = 0;
+  std::uint64_t hex_carry_ = 0;  // the next block's first bytes that must be hex digits
   std::size_t last_opening_ = 0;
   bool need_utf8_ = false;
   bool utf8_ = true;
