@@ -215,9 +215,8 @@ bool EndsInsideSequence(const unsigned char* text, std::size_t size) noexcept {
 }
 
 // Byte by byte: the same masks, for processors without SSE2. UTF-8 is checked apart from them.
-[[maybe_unused]] bool DescribePortable(const unsigned char* p, std::size_t blocks,
-                                       const unsigned char* /*before*/, bool /*check_utf8*/,
-                                       BlockMasks* out) {
+bool DescribePortable(const unsigned char* p, std::size_t blocks, const unsigned char* /*before*/,
+                      bool /*check_utf8*/, BlockMasks* out) {
   for (std::size_t block = 0; block < blocks; ++block, p += kBlock) {
     BlockMasks masks{};
     for (std::size_t i = 0; i < kBlock; ++i) {
@@ -504,16 +503,6 @@ DescribeBlocks ChooseDescribe() noexcept {
 #else
   return DescribePortable;
 #endif
-}
-
-// Checks the UTF-8 of [p, end) one sequence at a time.
-bool IsUtf8From(const unsigned char* p, const unsigned char* const end) noexcept {
-  while (p < end) {
-    const std::size_t length = Utf8SequenceLength(p, end);
-    if (length == 0) return false;
-    p += length;
-  }
-  return true;
 }
 
 // Reads four hex digits; the caller has made sure that four bytes are there.
@@ -838,8 +827,7 @@ class Reader {
       const std::uint64_t operators = masks.operators;
       std::uint64_t blanks = masks.space;
       for (std::uint64_t outside = control & ~in_string; outside != 0; outside &= outside - 1) {
-        const unsigned char b = bytes[std::countr_zero(outside)];
-        if (b == '\t' || b == '\n' || b == '\r') blanks |= outside & -outside;
+        if (IsBlank(bytes[std::countr_zero(outside)])) blanks |= outside & -outside;
       }
       const std::uint64_t scalar = ~(operators | blanks | quotes | in_string);
       const std::uint64_t scalar_starts = scalar & ~((scalar << 1) | scalar_carry_);
@@ -1010,7 +998,8 @@ Reader::Verdict Read(JSONDocumentData& data, std::unique_ptr<FileContent> conten
   data.bytes = content->view().data();
   data.content = std::move(content);
   if (start > size) return {true, false};
-  if (size > kMaxBytes) return {!need_utf8 || IsUtf8From(base + start, base + size), false};
+  if (size > kMaxBytes)
+    return {!need_utf8 || IsValidUtf8(data.content->view().substr(start)), false};
   return Reader(data, base, size).Run(start, scalar_root, need_utf8);
 }
 
