@@ -31,6 +31,10 @@
     (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
 #define ORBELIN_AVX2
 #include <immintrin.h>
+// Where AVX2 is built, the AVX-512 scan (with its byte-wide permutes) is built beside it.
+#if !defined(ORBELIN_NO_AVX512)
+#define ORBELIN_AVX512
+#endif
 #endif
 
 namespace orbelin {
@@ -96,15 +100,15 @@ constexpr std::size_t kBlock = 64;
 constexpr std::uint64_t kEvenBits = 0x5555555555555555u;
 constexpr std::uint64_t kOddBits = ~kEvenBits;
 
-inline bool IsBlank(unsigned char c) noexcept {
+constexpr bool IsBlank(unsigned char c) noexcept {
   return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
-inline bool IsOperator(unsigned char c) noexcept {
+constexpr bool IsOperator(unsigned char c) noexcept {
   return c == '{' || c == '}' || c == '[' || c == ']' || c == ',' || c == ':';
 }
-inline bool IsDigit(unsigned char c) noexcept { return c >= '0' && c <= '9'; }
+constexpr bool IsDigit(unsigned char c) noexcept { return c >= '0' && c <= '9'; }
 
-inline int HexValue(unsigned char c) noexcept {
+constexpr int HexValue(unsigned char c) noexcept {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -112,7 +116,7 @@ inline int HexValue(unsigned char c) noexcept {
 }
 
 // The letters that may follow a backslash in a string.
-inline bool IsEscapeLetter(unsigned char c) noexcept {
+constexpr bool IsEscapeLetter(unsigned char c) noexcept {
   switch (c) {
     case '"':
     case '\\':
@@ -493,8 +497,140 @@ bool Available() noexcept {
 }  // namespace avx2
 #endif
 
+#ifdef ORBELIN_AVX512
+// Sixty-four bytes at a time, where the processor has AVX-512 with byte-wide permutes: one table
+// lookup gives each byte's classes, and each mask is then one test. Built apart, as AVX2 is.
+namespace avx512 {
+
+#define ORBELIN_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// A byte's classes, a bit each. Bytes from 0x80 up belong to none.
+enum Class : unsigned char {
+  kQuote = 1,
+  kBackslash = 2,
+  kControl = 4,
+  kSpace = 8,
+  kOperator = 16,
+  kEscapeLetter = 32,
+  kU = 64,
+  kHex = 128,
+};
+
+// The classes of the bytes 0x00 to 0x7F.
+struct ClassTable {
+  std::array<unsigned char, 128> classes{};
+  constexpr ClassTable() {
+    for (std::size_t b = 0; b < classes.size(); ++b) {
+      const auto c = static_cast<unsigned char>(b);
+      unsigned bits = 0;
+      if (c == '"') bits |= kQuote;
+      if (c == '\\') bits |= kBackslash;
+      if (c < 0x20) bits |= kControl;
+      if (c == ' ') bits |= kSpace;
+      if (IsOperator(c)) bits |= kOperator;
+      if (IsEscapeLetter(c)) bits |= kEscapeLetter;
+      if (c == 'u') bits |= kU;
+      if (HexValue(c) >= 0) bits |= kHex;
+      classes.at(b) = static_cast<unsigned char>(bits);
+    }
+  }
+};
+constexpr ClassTable kClasses;
+
+ORBELIN_AVX512_TARGET inline __m512i Byte(unsigned char c) noexcept {
+  return _mm512_set1_epi8(static_cast<char>(c));
+}
+ORBELIN_AVX512_TARGET inline std::uint64_t Test(__m512i classes, unsigned char bit) noexcept {
+  return _mm512_test_epi8_mask(classes, Byte(bit));
+}
+
+// The bytes from 0xC0 up: leads of sequences longer than one byte, or bytes that never occur.
+ORBELIN_AVX512_TARGET inline std::uint64_t Leads(__m512i v) noexcept {
+  return _mm512_cmpge_epu8_mask(v, Byte(0xC0));
+}
+
+// Whether the last three bytes hold a lead byte, which may want bytes of the next block.
+ORBELIN_AVX512_TARGET inline bool MayWantMore(__m512i v) noexcept { return (Leads(v) >> 61) != 0; }
+
+// A bit set for each byte of v that breaks the rules of UTF-8, as the SSE2 form judges them.
+// before is the vector before v; its last sixteen bytes are all that is looked at.
+ORBELIN_AVX512_TARGET inline std::uint64_t Utf8Faults(__m512i v, __m512i before) noexcept {
+  // Each 16-byte lane of v beside the lane before it: before's last, then v's first three.
+  const __m512i lanes_before =
+      _mm512_permutex2var_epi64(before, _mm512_set_epi64(13, 12, 11, 10, 9, 8, 7, 6), v);
+  const __m512i back1 = _mm512_alignr_epi8(v, lanes_before, 15);
+  const __m512i back2 = _mm512_alignr_epi8(v, lanes_before, 14);
+  const __m512i back3 = _mm512_alignr_epi8(v, lanes_before, 13);
+  // Nonzero where a lead one, two or three back wants a continuation byte.
+  const __m512i wanted = _mm512_or_si512(
+      _mm512_subs_epu8(back1, Byte(0xBF)),
+      _mm512_or_si512(_mm512_subs_epu8(back2, Byte(0xDF)), _mm512_subs_epu8(back3, Byte(0xEF))));
+  // Signed, the continuation bytes are those below -64.
+  const std::uint64_t continuation = _mm512_cmplt_epi8_mask(v, Byte(0xC0));
+  std::uint64_t faults = _mm512_test_epi8_mask(wanted, wanted) ^ continuation;
+  faults |= _mm512_cmpeq_epi8_mask(_mm512_and_si512(v, Byte(0xFE)), Byte(0xC0));
+  faults |= _mm512_cmpge_epu8_mask(v, Byte(0xF5));
+  faults |= _mm512_mask_cmplt_epu8_mask(_mm512_cmpeq_epi8_mask(back1, Byte(0xE0)), v, Byte(0xA0));
+  faults |= _mm512_mask_cmpge_epu8_mask(_mm512_cmpeq_epi8_mask(back1, Byte(0xED)), v, Byte(0xA0));
+  faults |= _mm512_mask_cmplt_epu8_mask(_mm512_cmpeq_epi8_mask(back1, Byte(0xF0)), v, Byte(0x90));
+  faults |= _mm512_mask_cmpge_epu8_mask(_mm512_cmpeq_epi8_mask(back1, Byte(0xF4)), v, Byte(0x90));
+  return faults;
+}
+
+ORBELIN_AVX512_TARGET bool Describe(const unsigned char* p, std::size_t blocks,
+                                    const unsigned char* before, bool check_utf8, BlockMasks* out) {
+  const __m512i table_low = _mm512_loadu_si512(kClasses.classes.data());
+  const __m512i table_high = _mm512_loadu_si512(kClasses.classes.data() + 64);
+  __m512i last = _mm512_setzero_si512();
+  if (before != nullptr) {
+    // Its 16 bytes go to the top lane, where the bytes before the next vector are looked for.
+    last = _mm512_inserti32x4(last, _mm_loadu_si128(reinterpret_cast<const __m128i*>(before)), 3);
+  }
+  bool pending = MayWantMore(last);
+  for (std::size_t block = 0; block < blocks; ++block, p += kBlock) {
+    _mm_prefetch(PageAhead(p), _MM_HINT_T0);
+    const __m512i v = _mm512_loadu_si512(p);
+    const std::uint64_t high = _mm512_movepi8_mask(v);
+    // The table is looked up by each byte's low seven bits; bytes from 0x80 up take no class.
+    const __m512i classes = _mm512_maskz_permutex2var_epi8(~high, table_low, v, table_high);
+    BlockMasks& masks = out[block];
+    masks.quote = Test(classes, kQuote);
+    masks.backslash = Test(classes, kBackslash);
+    masks.control = Test(classes, kControl);
+    masks.space = Test(classes, kSpace);
+    masks.operators = Test(classes, kOperator);
+    masks.escape_letters = Test(classes, kEscapeLetter);
+    masks.u = Test(classes, kU);
+    masks.hex = Test(classes, kHex);
+    if (check_utf8 && (pending || high != 0)) {
+      if (Utf8Faults(v, last) != 0) return false;
+      pending = MayWantMore(v);
+    } else {
+      pending = false;
+    }
+    last = v;
+  }
+  return true;
+}
+
+#undef ORBELIN_AVX512_TARGET
+
+// Whether the processor and the system both support what this form uses (the compiler's check
+// looks at whether the system saves the wide registers too).
+bool Available() noexcept {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+         __builtin_cpu_supports("avx512vbmi") != 0;
+}
+
+}  // namespace avx512
+#endif
+
 // The widest form this processor runs, chosen once.
 DescribeBlocks ChooseDescribe() noexcept {
+#if defined(ORBELIN_AVX512)
+  if (avx512::Available()) return avx512::Describe;
+#endif
 #if defined(ORBELIN_AVX2)
   if (avx2::Available()) return avx2::Describe;
 #endif
