@@ -930,29 +930,31 @@ class Reader {
     string_carry_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(in_string) >> 63);
 
     // Inside strings: no raw control character, only known escapes, four hex digits after \u.
+    // Every check is made on every block and the faults gathered, so that a block with escapes
+    // costs no branch mispredicted on where they are.
     const std::uint64_t control = masks.control;
-    if ((control & in_string) != 0) return false;
     const std::uint64_t escapes = escaped & in_string;
-    if ((escapes | hex_carry_) != 0) {
-      if ((escapes & ~masks.escape_letters) != 0) return false;
-      // Four hex digits after each \u, some perhaps in the next block.
-      const std::uint64_t u = escapes & masks.u;
-      const std::uint64_t hex = (u << 1) | (u << 2) | (u << 3) | (u << 4) | hex_carry_;
-      const std::uint64_t over = u >> 60;
-      hex_carry_ = over | (over >> 1) | (over >> 2) | (over >> 3);
-      if ((hex & ~masks.hex) != 0) return false;
-    }
+    const std::uint64_t u = escapes & masks.u;
+    const std::uint64_t hex = (u << 1) | (u << 2) | (u << 3) | (u << 4) | hex_carry_;
+    const std::uint64_t over = u >> 60;  // \u whose digits run on into the next block
+    hex_carry_ = over | (over >> 1) | (over >> 2) | (over >> 3);
+    const std::uint64_t faults =
+        (control & in_string) | (escapes & ~masks.escape_letters) | (hex & ~masks.hex);
+
     // A string's length is only recorded where it is read, but one too long to record is refused
-    // here: only a string that runs on from earlier blocks can be that long.
+    // here: only a string that runs on from earlier blocks can be that long, and only a string
+    // open for that long needs the exact count.
     const std::uint64_t opening = quotes & in_string;
-    const std::uint64_t closing = quotes & ~in_string;
-    if (was_in_string && closing != 0 &&
-        at_ + static_cast<std::size_t>(std::countr_zero(closing)) - (last_opening_ + 1) >
-            kMaxSize) {
-      return false;
+    if (at_ - last_opening_ > kMaxSize - kBlock && was_in_string) [[unlikely]] {
+      const std::uint64_t closing = quotes & ~in_string;
+      if (closing != 0 &&
+          at_ + static_cast<std::size_t>(std::countr_zero(closing)) - (last_opening_ + 1) >
+              kMaxSize) {
+        return false;
+      }
     }
-    if (opening != 0)
-      last_opening_ = at_ + 63 - static_cast<std::size_t>(std::countl_zero(opening));
+    last_opening_ = opening != 0 ? at_ + 63 - static_cast<std::size_t>(std::countl_zero(opening))
+                                 : last_opening_;
 
     // A string is one token, its opening quote.
     std::uint64_t tokens = opening;
@@ -976,7 +978,7 @@ class Reader {
       tokens_[token_count_++] =
           static_cast<std::uint32_t>(at_) + static_cast<std::uint32_t>(std::countr_zero(tokens));
     }
-    return true;
+    return faults == 0;
   }
 
   // What a value's first token began: a container, whose members or elements follow, or a whole
