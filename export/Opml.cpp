@@ -3,6 +3,8 @@
 #include "core/Error.h"
 #include "os/ErrorText.h"
 
+#include <array>
+
 namespace orbelin {
 namespace {
 
@@ -36,6 +38,17 @@ std::string SiteRootOf(std::string_view url) {
 
 namespace {
 
+// The bytes that are not written as they are, or (0xEF) may begin a character that is not: a
+// table, so that the long runs of plain bytes between them cost one lookup a byte.
+struct CareTable {
+  std::array<bool, 256> care{};
+  constexpr CareTable() {
+    for (std::size_t b = 0; b < 0x20; ++b) care.at(b) = true;
+    for (const std::size_t b : {0x26U, 0x3CU, 0x22U, 0xEFU}) care.at(b) = true;  // & < " and 0xEF
+  }
+};
+constexpr CareTable kCare;
+
 // Writes text made safe for the attribute to out: a string to append to, or a counter of its size.
 template <class Out>
 void AppendEscaped(std::string_view text, Out& out) {
@@ -45,7 +58,10 @@ void AppendEscaped(std::string_view text, Out& out) {
     out += with;
     plain = at + length;
   };
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  const std::size_t size = text.size();
+  for (std::size_t i = 0;; ++i) {
+    while (i < size && !kCare.care[static_cast<unsigned char>(text[i])]) ++i;
+    if (i == size) break;
     switch (text[i]) {
       case '&':
         replace(i, 1, "&amp;");
@@ -69,13 +85,12 @@ void AppendEscaped(std::string_view text, Out& out) {
       default:
         break;
     }
-    const auto byte = static_cast<unsigned char>(text[i]);
     // Characters XML 1.0 cannot hold at all would make a reader reject the whole file.
-    if (byte < 0x20) {
+    if (static_cast<unsigned char>(text[i]) < 0x20) {
       replace(i, 1, kReplacement);
-    } else if (byte == 0xEF && i + 2 < text.size() && text[i + 1] == '\xBF' &&
+    } else if (i + 2 < size && text[i + 1] == '\xBF' &&
                (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
-      replace(i, 3, kReplacement);  // U+FFFE or U+FFFF
+      replace(i, 3, kReplacement);  // U+FFFE or U+FFFF, after 0xEF
       i += 2;
     }
   }
@@ -100,15 +115,18 @@ void EmitOpml(const std::vector<FeedEntry>& feeds, Out& out) {
   out += R"(<?xml version="1.0" encoding="UTF-8"?>)"
          R"(<opml version="2.0"><head><title>myFeeds.opml</title></head><body>)";
   out += kLineEnd;
+  std::string title;  // each title is written three times, and made safe once
   for (const FeedEntry& feed : feeds) {
+    title.clear();
+    AppendEscaped(feed.title, title);
     out += R"(<outline text=")";
-    AppendEscaped(feed.title, out);
+    out += title;
     out += R"(" description=")";
-    AppendEscaped(feed.title, out);
+    out += title;
     out += R"(" htmlUrl=")";
     AppendEscaped(SiteRootOf(feed.url), out);
     out += R"(" language="unknown" title=")";
-    AppendEscaped(feed.title, out);
+    out += title;
     out += R"(" type="rss" version="RSS2" xmlUrl=")";
     AppendEscaped(feed.url, out);
     out += R"("/>)";
