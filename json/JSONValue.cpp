@@ -858,7 +858,11 @@ class Reader {
     unsigned char c = 0;
     if (!Next(at, c) || (!scalar_root && c != '{' && c != '[')) return false;
 
-  value:  // c, at: a value's first token
+  value:             // c, at: a value's first token
+    if (c == '"') {  // most values are strings
+      PushString(at);
+      goto value_end;
+    }
     switch (BeginValue(at, c)) {
       case Began::kObject:
         goto object_begin;
