@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,13 @@ class FileContent {
   [[nodiscard]] const char* data() const noexcept { return data_; }
   [[nodiscard]] std::size_t size() const noexcept { return size_; }
   [[nodiscard]] std::string_view view() const noexcept { return {data_, size_}; }
+
+  // Copies the bytes [offset, offset + length), which lie within the content, to out. A file may
+  // read them from itself rather than through data(): a large file read once from end to end
+  // costs less copied through a small buffer than with every page of a view made present.
+  virtual void CopyBytes(std::size_t offset, std::size_t length, char* out) const {
+    if (length != 0) std::memcpy(out, data_ + offset, length);
+  }
 
  protected:
   // The bytes may end anywhere, also at the end of a page: nothing is promised after the last one.

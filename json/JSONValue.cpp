@@ -4,13 +4,15 @@
 // with an explicit stack of open containers, so that no input, however deep, can exhaust the
 // machine stack. Bytes inside strings are never visited one by one.
 //
-// Nothing is promised after the last byte: a file whose size is a multiple of the page size ends
-// where its mapping ends. The last, partial block is described from a copy padded with blanks, and
-// every token is read against the real end.
+// The bytes are read through a window the reader fills from the file, a large piece at a time;
+// the document afterwards reads its few values from the file's view. Nothing is promised after
+// the last byte the window holds: the last, partial block is described from a copy padded with
+// blanks, and every token is read against the window's end, which grows where a number runs on.
 #include "json/JSONValue.h"
 
 #include "os/Utf.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -35,6 +37,19 @@
 #if !defined(ORBELIN_NO_AVX512)
 #define ORBELIN_AVX512
 #endif
+#endif
+
+// Under AddressSanitizer the reader marks the unused part of its buffer, so that a read past the
+// bytes it holds is caught as a read past a file's end would be.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORBELIN_ASAN
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORBELIN_ASAN
+#endif
+#endif
+#ifdef ORBELIN_ASAN
+#include <sanitizer/asan_interface.h>
 #endif
 
 namespace orbelin {
@@ -713,10 +728,32 @@ std::size_t DecodeEscapes(const unsigned char* p, std::size_t length, unsigned c
   return static_cast<std::size_t>(out - first);
 }
 
+// The reader reads the text through a window: a buffer it fills from the content a large piece at
+// a time and uses again and again. A file's pages are then never made present one by one in a
+// view, which costs more than copying them; the view is only used afterwards, for the few values
+// read from the document. The window holds the turn being scanned, with a margin after it for the
+// scalars that begin there, and grows where a scalar is longer than that.
+#ifndef ORBELIN_JSON_SMALL_WINDOW
+constexpr std::size_t kTurnBlocks = 128;                      // blocks scanned a turn
+constexpr std::size_t kWindowPiece = std::size_t{64} * 1024;  // bytes read at a time, at least
+constexpr std::size_t kAhead = 64;                            // bytes held past a turn
+#else
+// Tiny, for tests: every text of more than a few bytes then crosses the window's edges.
+constexpr std::size_t kTurnBlocks = 1;
+constexpr std::size_t kWindowPiece = 16;
+constexpr std::size_t kAhead = 8;
+#endif
+static_assert(kAhead >= 6, "a literal and the byte after it must fit in the margin");
+
 class Reader {
  public:
-  Reader(JSONDocumentData& data, const unsigned char* base, std::size_t size) noexcept
-      : base_(base), end_(base + size), size_(size), data_(data) {}
+  Reader(JSONDocumentData& data, const FileContent& content) noexcept
+      : content_(content), size_(content.size()), data_(data) {}
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+  Reader(Reader&&) = delete;
+  Reader& operator=(Reader&&) = delete;
+  ~Reader() { Unpoison(); }
 
   // Reads bytes [start, size) as one value with blanks around it. With scalar_root false, anything
   // but an object or an array at the top fails. With need_utf8, bytes that are not strict UTF-8
@@ -750,8 +787,52 @@ class Reader {
 
  private:
   using Padded = std::array<unsigned char, kBlock>;
-  // Blocks scanned a turn: their token starts fill the buffer, which the parse then works through.
-  static constexpr std::size_t kTurnBlocks = 128;
+
+  // The byte at offset at of the text, which the window holds.
+  [[nodiscard]] const unsigned char* Ptr(std::size_t at) const noexcept {
+    return window_.get() + (at - window_start_);
+  }
+  // Just past the last byte the window holds.
+  [[nodiscard]] const unsigned char* WindowEnd() const noexcept { return Ptr(window_end_); }
+
+  // Makes the window hold the bytes [from, to), to at most the end of the text. What it holds from
+  // `from` on stays, moved to its front, and as much as fits is read after it.
+  void Hold(std::size_t from, std::size_t to) {
+    to = std::min(to, size_);
+    if (from >= window_start_ && to <= window_end_) return;
+    if (from < window_start_ || from > window_end_) window_start_ = window_end_ = from;
+    const std::size_t kept = window_end_ - from;
+    const std::size_t wanted = std::max(to - from, kept + kWindowPiece);
+    Unpoison();
+    if (wanted > capacity_bytes_) {
+      const std::size_t capacity = std::max(wanted, capacity_bytes_ * 2);
+      auto grown = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+      if (kept != 0) std::memcpy(grown.get(), Ptr(from), kept);
+      window_ = std::move(grown);
+      capacity_bytes_ = capacity;
+    } else if (kept != 0 && from != window_start_) {
+      std::memmove(window_.get(), Ptr(from), kept);
+    }
+    window_start_ = from;
+    const std::size_t read = std::min(capacity_bytes_ - kept, size_ - window_end_);
+    content_.CopyBytes(window_end_, read, reinterpret_cast<char*>(window_.get() + kept));
+    window_end_ += read;
+    Poison();
+  }
+
+  // Under AddressSanitizer the part of the window that holds nothing may not be read, as the
+  // bytes past a file's end may not.
+  void Poison() const noexcept {
+#ifdef ORBELIN_ASAN
+    const std::size_t used = window_end_ - window_start_;
+    ASAN_POISON_MEMORY_REGION(window_.get() + used, capacity_bytes_ - used);
+#endif
+  }
+  void Unpoison() const noexcept {
+#ifdef ORBELIN_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(window_.get(), capacity_bytes_);
+#endif
+  }
 
   // Describes the blocks of the next turn from at_ into masks_, the last, partial block from a
   // copy in tail_ filled up with blanks (which start no token and end any scalar), and checks
@@ -761,16 +842,16 @@ class Reader {
     const std::size_t left = size_ - at_;
     const std::size_t whole = std::min(kTurnBlocks, left / kBlock);
     const bool vector_utf8 = need_utf8_ && describe != DescribePortable;
+    Hold(at_ - std::min<std::size_t>(16, at_ - start_), at_ + kTurnBlocks * kBlock + kAhead);
     // Where the text starts there is nothing before: the first block has no bytes to look back at.
-    const unsigned char* const before = at_ - start_ >= 16 ? base_ + at_ - 16 : nullptr;
-    if (whole != 0 && !describe(base_ + at_, whole, before, vector_utf8, masks_.data())) return 0;
+    const unsigned char* const before = at_ - start_ >= 16 ? Ptr(at_ - 16) : nullptr;
+    if (whole != 0 && !describe(Ptr(at_), whole, before, vector_utf8, masks_.data())) return 0;
     std::size_t blocks = whole;
     if (whole < kTurnBlocks && left % kBlock != 0) {
       const std::size_t tail_at = at_ + whole * kBlock;
       tail_.fill(' ');
-      std::memcpy(tail_.data(), base_ + tail_at, size_ - tail_at);
-      const unsigned char* const tail_before =
-          tail_at - start_ >= 16 ? base_ + tail_at - 16 : nullptr;
+      std::memcpy(tail_.data(), Ptr(tail_at), size_ - tail_at);
+      const unsigned char* const tail_before = tail_at - start_ >= 16 ? Ptr(tail_at - 16) : nullptr;
       if (!describe(tail_.data(), 1, tail_before, vector_utf8, &masks_[whole])) return 0;
       ++blocks;
     }
@@ -784,11 +865,12 @@ class Reader {
   // real end. checked_ is the offset where the checks so far ended, and moves on.
   bool CheckUtf8Until(std::size_t to) noexcept {
     while (checked_ < to) {
-      if (base_[checked_] < 0x80) {
+      if (*Ptr(checked_) < 0x80) {
         ++checked_;
         continue;
       }
-      const std::size_t length = Utf8SequenceLength(base_ + checked_, end_);
+      // The window holds a margin past the turn, which a sequence begun in it cannot outrun.
+      const std::size_t length = Utf8SequenceLength(Ptr(checked_), WindowEnd());
       if (length == 0) return false;
       checked_ += length;
     }
@@ -796,8 +878,10 @@ class Reader {
   }
 
   // Whether the text, checked to its end, leaves no sequence unfinished there.
-  [[nodiscard]] bool Utf8EndsWell() const noexcept {
-    return !EndsInsideSequence(base_ + start_, size_ - start_);
+  bool Utf8EndsWell() {
+    const std::size_t from = std::max(start_, size_ - std::min<std::size_t>(size_, 3));
+    Hold(from, size_);
+    return !EndsInsideSequence(Ptr(from), size_ - from);
   }
 
   // Scans the next blocks into the token buffer. False when there is nothing more: at the end of
@@ -817,7 +901,7 @@ class Reader {
     }
     for (std::size_t block = 0; block < blocks; ++block) {
       const std::size_t left = size_ - at_;
-      const unsigned char* const bytes = left >= kBlock ? base_ + at_ : tail_.data();
+      const unsigned char* const bytes = left >= kBlock ? Ptr(at_) : tail_.data();
       const bool scanned = Scan(masks_[block], bytes);
       at_ += std::min(left, kBlock);
       if (!scanned) {
@@ -845,7 +929,7 @@ class Reader {
       return false;
     }
     at = tokens_[token_next_++];
-    c = base_[at];
+    c = *Ptr(at);
     return true;
   }
 
@@ -990,17 +1074,17 @@ class Reader {
   enum class Began : std::uint8_t { kObject, kArray, kScalar, kFault };
   Began BeginValue(std::size_t at, unsigned char c) {
     if (c == '{' || c == '[') {
-      if (!Open(at)) return Began::kFault;
+      if (!Open(at, c)) return Began::kFault;
       return c == '{' ? Began::kObject : Began::kArray;
     }
     return Scalar(at, c) ? Began::kScalar : Began::kFault;
   }
 
   // A container from its bracket at offset at: its slot, and one for where its subtree ends.
-  bool Open(std::size_t at) noexcept {
+  bool Open(std::size_t at, unsigned char c) noexcept {
     if (depth_ == open_.size()) return false;
     counts_[depth_] = 0;
-    is_object_[depth_] = base_[at] == '{';
+    is_object_[depth_] = c == '{';
     open_[depth_++] = static_cast<std::uint32_t>(count_);
     slots_[count_++] = static_cast<std::uint32_t>(at);
     slots_[count_++] = 0;
@@ -1016,71 +1100,91 @@ class Reader {
   }
 
   // A string, number or literal from its first byte c at offset at.
-  bool Scalar(std::size_t at, unsigned char c) noexcept {
-    const unsigned char* const q = base_ + at;
+  bool Scalar(std::size_t at, unsigned char c) {
     switch (c) {
       case '"':
         PushString(at);
         return true;
       case 't':
-        return Literal(q, "true");
+        return Literal(at, "true");
       case 'f':
-        return Literal(q, "false");
+        return Literal(at, "false");
       case 'n':
-        return Literal(q, "null");
+        return Literal(at, "null");
       default:
-        return (c == '-' || IsDigit(c)) && Number(q);
+        return (c == '-' || IsDigit(c)) && Number(at);
     }
   }
 
   // A scalar must end where the next token or a blank begins; "01" or "truex" is one wrong token.
+  // q lies in the window, or just past it at the end of the text.
   [[nodiscard]] bool EndsAt(const unsigned char* q) const noexcept {
-    return q == end_ || IsBlank(*q) || IsOperator(*q) || *q == '"';
+    return q == WindowEnd() || IsBlank(*q) || IsOperator(*q) || *q == '"';
   }
 
-  bool Literal(const unsigned char* q, std::string_view word) noexcept {
-    if (static_cast<std::size_t>(end_ - q) < word.size() ||
+  // A literal begins in the turn, and the window's margin holds it and the byte after it.
+  bool Literal(std::size_t at, std::string_view word) noexcept {
+    const unsigned char* const q = Ptr(at);
+    if (static_cast<std::size_t>(WindowEnd() - q) < word.size() ||
         std::memcmp(q, word.data(), word.size()) != 0 || !EndsAt(q + word.size())) {
       return false;
     }
-    return PushText(q, word.size());
+    return PushText(at, word.size());
   }
 
-  bool Number(const unsigned char* const text) noexcept {
-    const unsigned char* p = text;
-    const auto current = [&p, this]() -> unsigned char { return p != end_ ? *p : 0; };
-    const auto digits = [&p, this] {
-      while (p != end_ && IsDigit(*p)) ++p;
-    };
-    if (current() == '-') ++p;
-    if (current() == '0') {
-      ++p;
-    } else if (IsDigit(current())) {
-      digits();
-    } else {
-      return false;
+  // A number may run on past the window's margin; the window then grows and it is read again.
+  bool Number(std::size_t at) {
+    for (;;) {
+      const unsigned char* const text = Ptr(at);
+      const unsigned char* const end = WindowEnd();
+      const unsigned char* p = text;
+      bool ran_out = false;  // the window ended before the number did
+      const auto current = [&p, &ran_out, end]() -> unsigned char {
+        if (p != end) return *p;
+        ran_out = true;
+        return 0;
+      };
+      const auto digits = [&p, &ran_out, end] {
+        while (p != end && IsDigit(*p)) ++p;
+        ran_out = ran_out || p == end;
+      };
+      const bool read = [&] {
+        if (current() == '-') ++p;
+        if (current() == '0') {
+          ++p;
+        } else if (IsDigit(current())) {
+          digits();
+        } else {
+          return false;
+        }
+        if (current() == '.') {
+          ++p;
+          if (!IsDigit(current())) return false;
+          digits();
+        }
+        if (current() == 'e' || current() == 'E') {
+          ++p;
+          if (current() == '+' || current() == '-') ++p;
+          if (!IsDigit(current())) return false;
+          digits();
+        }
+        return true;
+      }();
+      if ((ran_out || p == end) && window_end_ < size_) {
+        Hold(window_start_, window_end_ + kWindowPiece);
+        continue;
+      }
+      return read && EndsAt(p) && PushText(at, static_cast<std::size_t>(p - text));
     }
-    if (current() == '.') {
-      ++p;
-      if (!IsDigit(current())) return false;
-      digits();
-    }
-    if (current() == 'e' || current() == 'E') {
-      ++p;
-      if (current() == '+' || current() == '-') ++p;
-      if (!IsDigit(current())) return false;
-      digits();
-    }
-    return EndsAt(p) && PushText(text, static_cast<std::size_t>(p - text));
   }
 
   // The slot of the string whose opening quote is at offset at.
   void PushString(std::size_t at) noexcept { slots_[count_++] = static_cast<std::uint32_t>(at); }
 
   // The slot of a number or literal. Fails only for a text too long to read.
-  bool PushText(const unsigned char* text, std::size_t length) noexcept {
+  bool PushText(std::size_t at, std::size_t length) noexcept {
     if (length > kMaxSize) return false;
-    slots_[count_++] = static_cast<std::uint32_t>(text - base_);
+    slots_[count_++] = static_cast<std::uint32_t>(at);
     return true;
   }
 
@@ -1094,9 +1198,14 @@ class Reader {
     capacity_ = capacity;
   }
 
-  const unsigned char* const base_;
-  const unsigned char* const end_;
+  const FileContent& content_;
   const std::size_t size_;
+  // The window: a buffer, and the offsets of the text's bytes it holds, [window_start_,
+  // window_end_).
+  std::unique_ptr<unsigned char[]> window_;
+  std::size_t capacity_bytes_ = 0;
+  std::size_t window_start_ = 0;
+  std::size_t window_end_ = 0;
   JSONDocumentData& data_;
   std::uint32_t* slots_ = nullptr;
   std::size_t count_ = 0;
@@ -1135,14 +1244,13 @@ class Reader {
 // Reads the content from start on into data, whose content it becomes.
 Reader::Verdict Read(JSONDocumentData& data, std::unique_ptr<FileContent> content,
                      std::size_t start, bool scalar_root, bool need_utf8) {
-  const auto* const base = reinterpret_cast<const unsigned char*>(content->view().data());
   const std::size_t size = content->size();
   data.bytes = content->view().data();
   data.content = std::move(content);
   if (start > size) return {true, false};
   if (size > kMaxBytes)
     return {!need_utf8 || IsValidUtf8(data.content->view().substr(start)), false};
-  return Reader(data, base, size).Run(start, scalar_root, need_utf8);
+  return Reader(data, *data.content).Run(start, scalar_root, need_utf8);
 }
 
 // Bytes in a heap block of exactly their size: nothing follows the last byte, as with a file

@@ -122,6 +122,26 @@ class MappedContent final : public FileContent {
     SetBytes(static_cast<const char*>(view_.get()), size);
   }
 
+  // Read from the file at the offset, which no one can change while it is open; where a read
+  // fails or comes up short, the view still holds the bytes.
+  void CopyBytes(std::size_t offset, std::size_t length, char* out) const override {
+    std::size_t done = 0;
+    while (done < length) {
+      const auto position = static_cast<unsigned long long>(offset + done);
+      OVERLAPPED at{};
+      at.Offset = static_cast<DWORD>(position & 0xFFFFFFFFu);
+      at.OffsetHigh = static_cast<DWORD>(position >> 32);
+      DWORD got = 0;
+      if (!::ReadFile(file_.get(), out + done,
+                      static_cast<DWORD>(std::min(length - done, kMaxTransfer)), &got, &at) ||
+          got == 0) {
+        FileContent::CopyBytes(offset + done, length - done, out + done);
+        return;
+      }
+      done += got;
+    }
+  }
+
  private:
   // Given back in the reverse order: the view, then the mapping, then the file.
   FileHandle file_;

@@ -389,6 +389,20 @@ class MappedContent final : public orbelin::FileContent {
     if (size_ != 0) munmap(view_, size_);
   }
 
+  // Read from the file at the offset, as the Win32 layer does; the view where a read fails.
+  void CopyBytes(std::size_t offset, std::size_t length, char* out) const override {
+    std::size_t done = 0;
+    while (done < length) {
+      const ssize_t got =
+          pread(fd_.get(), out + done, length - done, static_cast<off_t>(offset + done));
+      if (got <= 0) {
+        FileContent::CopyBytes(offset + done, length - done, out + done);
+        return;
+      }
+      done += static_cast<std::size_t>(got);
+    }
+  }
+
  private:
   Fd fd_;
   std::size_t size_;
