@@ -55,7 +55,9 @@
 namespace orbelin {
 
 // The document's bytes and its values. Values are in document order: a container is followed by
-// its subtree, and an object's subtree is its members, each a name and then the value.
+// its subtree, and an object's subtree is the values of its members. A member's name has no slot:
+// it stands just before the value, and is read back from there when it is asked for. Names are
+// half of the strings of a settings file, and most are never asked for.
 //
 // Each value is one slot of four bytes, the offset of its first byte in the text ('"' for a
 // string, '{' or '[' for a container), which also tells its kind. A container takes a second
@@ -96,11 +98,17 @@ struct JSONDocumentData {
   // are never read, and the file's bytes are never written to.
   [[nodiscard]] std::string_view TextAt(std::uint32_t index) const;
 
+  // The name of the member whose value is at index.
+  [[nodiscard]] std::string_view NameAt(std::uint32_t index) const;
+
+  // The text of the string whose opening quote is at offset quote of the bytes.
+  [[nodiscard]] std::string_view StringAt(std::uint32_t quote) const;
+
   std::unique_ptr<FileContent> content;
   const char* bytes = nullptr;  // content's bytes
   std::unique_ptr<std::uint32_t[]> slots;
-  // The decoded texts of the strings read so far that hold escapes, by index. Its elements stay
-  // where they are as it grows, so texts already handed out stay valid.
+  // The decoded texts of the strings read so far that hold escapes, by the offset of their opening
+  // quote. Its elements stay where they are as it grows, so texts already handed out stay valid.
   mutable std::unordered_map<std::uint32_t, std::string> decoded;
 };
 
@@ -958,11 +966,10 @@ class Reader {
         return false;
     }
 
-  object_begin:
+  object_begin:  // a name is a string token, but takes no slot
     Next(at, c);
     if (c == '}') goto scope_end;
     if (c != '"') return false;
-    PushString(at);
   object_field:
     if (!Next(at, c) || c != ':') return false;
     Next(at, c);
@@ -972,7 +979,6 @@ class Reader {
     Next(at, c);
     if (c == ',') {
       if (!Next(at, c) || c != '"') return false;
-      PushString(at);
       goto object_field;
     }
     if (c != '}') return false;
@@ -1318,9 +1324,14 @@ std::string_view JSONDocumentData::TextAt(std::uint32_t index) const {
       return {text, static_cast<std::size_t>(last - text)};
     }
   }
-  // A string: its text runs to the closing quote, which the reader has made sure is there;
-  // escapes are stepped over (the hex digits of \u hold neither a quote nor a backslash).
-  const char* const first = text + 1;
+  return StringAt(slots[index]);
+}
+
+std::string_view JSONDocumentData::StringAt(std::uint32_t quote_offset) const {
+  // The text runs to the closing quote, which the reader has made sure is there; escapes are
+  // stepped over (the hex digits of \u hold neither a quote nor a backslash).
+  const char* const first = bytes + quote_offset + 1;
+  const char* const end = content->view().data() + content->size();
   bool escaped = false;
   const char* quote = first;
   for (;;) {
@@ -1331,12 +1342,31 @@ std::string_view JSONDocumentData::TextAt(std::uint32_t index) const {
   }
   const auto length = static_cast<std::size_t>(quote - first);
   if (!escaped) return {first, length};
-  const auto found = decoded.find(index);
+  const auto found = decoded.find(quote_offset);
   if (found != decoded.end()) return found->second;
   std::string out(length, '\0');
   out.resize(DecodeEscapes(reinterpret_cast<const unsigned char*>(first), length,
                            reinterpret_cast<unsigned char*>(out.data())));
-  return decoded.emplace(index, std::move(out)).first->second;
+  return decoded.emplace(quote_offset, std::move(out)).first->second;
+}
+
+std::string_view JSONDocumentData::NameAt(std::uint32_t index) const {
+  // Back from the value: blanks, the colon, blanks, the name's closing quote. No quote inside a
+  // name stands unescaped, so its opening quote is the first unescaped one before that; a quote is
+  // escaped when an odd number of backslashes stand before it.
+  const char* p = bytes + slots[index] - 1;
+  while (*p != ':') --p;
+  --p;
+  while (*p != '"') --p;
+  for (;;) {
+    --p;
+    while (*p != '"') --p;
+    const char* run = p;
+    while (run[-1] == '\\') --run;
+    if ((p - run) % 2 == 0) break;
+    p = run;
+  }
+  return StringAt(static_cast<std::uint32_t>(p - bytes));
 }
 
 std::string_view JSONValue::Text() const {
@@ -1347,11 +1377,10 @@ std::string_view JSONValue::Text() const {
 std::size_t JSONValue::Count() const noexcept {
   if (!doc_ || !doc_->IsContainerAt(index_)) return 0;
   // Counted by walking the values: only the few containers a walk asks about pay for it.
-  const bool object = IsObject();
   const std::uint32_t last = doc_->slots[index_ + 1];
   std::size_t count = 0;
   for (std::uint32_t at = index_ + 2; at != last; ++count) {
-    at = doc_->Next(object ? at + 1 : at);
+    at = doc_->Next(at);
   }
   return count;
 }
@@ -1371,12 +1400,12 @@ JSONValue::MemberIterator JSONValue::MemberRange::end() const noexcept { return 
 JSONValue::ElementIterator JSONValue::ElementRange::begin() const noexcept { return {doc, first}; }
 JSONValue::ElementIterator JSONValue::ElementRange::end() const noexcept { return {doc, last}; }
 
-std::string_view JSONValue::Member::Name() const { return doc_->TextAt(key_); }
+std::string_view JSONValue::Member::Name() const { return doc_->NameAt(value_); }
 
-JSONValue JSONValue::Member::Value() const noexcept { return {doc_, key_ + 1}; }
+JSONValue JSONValue::Member::Value() const noexcept { return {doc_, value_}; }
 
 JSONValue::MemberIterator& JSONValue::MemberIterator::operator++() noexcept {
-  index_ = doc_->Next(index_ + 1);  // past the value that follows the name
+  index_ = doc_->Next(index_);
   return *this;
 }
 

@@ -80,9 +80,9 @@ class JSONValue::Member {
 
  private:
   friend class MemberIterator;
-  Member(const JSONDocumentData* doc, std::uint32_t key) noexcept : doc_(doc), key_(key) {}
+  Member(const JSONDocumentData* doc, std::uint32_t value) noexcept : doc_(doc), value_(value) {}
   const JSONDocumentData* doc_;
-  std::uint32_t key_;  // slot index of the name; the value follows it
+  std::uint32_t value_;  // slot index of the value; the name stands before it in the bytes
 };
 
 class JSONValue::MemberIterator {

@@ -160,6 +160,23 @@ TEST(JsonReaderStructure, ScalarsHaveNoMembersOrElements) {
   EXPECT_TRUE(document.Root().Members().begin() == document.Root().Members().end());
 }
 
+// A name is read back from just before its value: across blanks around the colon, past escaped
+// quotes and backslashes, whatever kind of value follows.
+TEST(JsonReaderStructure, NamesAreFoundBeforeTheirValues) {
+  const JSONDocument document = Parse(
+      "{ \"a\" :1,\"\\\\\"\t:\n[],\"q\\\"\\\\\\\"\"  :  {} ,\"\" :\"\",\"\\\\\\\\\":-0.5 ,"
+      "\"x\\u0022\":true\r\n}");
+  const JSONValue root = document.Root();
+  ASSERT_TRUE(root.IsObject());
+  std::vector<std::pair<std::string_view, std::string_view>> seen;
+  for (const JSONValue::Member member : root.Members()) {
+    seen.emplace_back(member.Name(), member.Value().Text());
+  }
+  const std::vector<std::pair<std::string_view, std::string_view>> expected = {
+      {"a", "1"}, {"\\", ""}, {"q\"\\\"", ""}, {"", ""}, {"\\\\", "-0.5"}, {"x\"", "true"}};
+  EXPECT_EQ(seen, expected);
+}
+
 TEST(JsonReaderStructure, DuplicateNamesAreAllKeptInOrder) {
   const JSONDocument document = Parse(R"({"a":1,"b":2,"a":3,"a":{"x":[]},"b":"4"})");
   const JSONValue root = document.Root();
