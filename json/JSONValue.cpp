@@ -638,6 +638,33 @@ ORBELIN_AVX512_TARGET bool Describe(const unsigned char* p, std::size_t blocks,
 
 #undef ORBELIN_AVX512_TARGET
 
+// Token offsets packed with a byte compress, which needs AVX-512 VBMI2 as well.
+#define ORBELIN_COMPRESS_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt")))
+
+// Writes the offset of each token whose bit is set, the block's offset plus the bit's place, from
+// out on, in order, with one compress and no chain of one step a token. Each store writes 16
+// offsets, so up to 15 past the last are written too; the buffer has room for them.
+ORBELIN_COMPRESS_TARGET inline void PackOffsets(std::uint64_t tokens, std::uint32_t block,
+                                                std::uint32_t* out) noexcept {
+  const __m512i places = _mm512_set_epi8(
+      63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41,
+      40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18,
+      17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const __m512i packed = _mm512_maskz_compress_epi8(tokens, places);
+  const __m512i base = _mm512_set1_epi32(static_cast<int>(block));
+  // The zero-masked forms, whose unmasked ones GCC 12 warns about for an unset operand.
+  const auto store = [&](std::uint32_t* to, __m128i sixteen) ORBELIN_COMPRESS_TARGET {
+    _mm512_storeu_si512(to, _mm512_add_epi32(base, _mm512_maskz_cvtepu8_epi32(0xFFFF, sixteen)));
+  };
+  const auto count = std::popcount(tokens);
+  store(out, _mm512_maskz_extracti32x4_epi32(0xF, packed, 0));
+  if (count > 16) store(out + 16, _mm512_maskz_extracti32x4_epi32(0xF, packed, 1));
+  if (count > 32) {
+    store(out + 32, _mm512_maskz_extracti32x4_epi32(0xF, packed, 2));
+    store(out + 48, _mm512_maskz_extracti32x4_epi32(0xF, packed, 3));
+  }
+}
+
 // Whether the processor and the system both support what this form uses (the compiler's check
 // looks at whether the system saves the wide registers too).
 bool Available() noexcept {
@@ -645,6 +672,9 @@ bool Available() noexcept {
   return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
          __builtin_cpu_supports("avx512vbmi") != 0;
 }
+
+// Whether the reader may pack token offsets with a byte compress too.
+bool CanCompress() noexcept { return Available() && __builtin_cpu_supports("avx512vbmi2") != 0; }
 
 }  // namespace avx512
 #endif
@@ -907,15 +937,15 @@ class Reader {
       utf8_ = false;
       return false;
     }
-    for (std::size_t block = 0; block < blocks; ++block) {
-      const std::size_t left = size_ - at_;
-      const unsigned char* const bytes = left >= kBlock ? Ptr(at_) : tail_.data();
-      const bool scanned = Scan(masks_[block], bytes);
-      at_ += std::min(left, kBlock);
-      if (!scanned) {
-        scan_fault_ = true;
-        return false;
-      }
+#ifdef ORBELIN_AVX512
+    static const bool compress = avx512::CanCompress();
+    const bool scanned = compress ? ScanTurnCompressed(blocks) : ScanTurn(blocks);
+#else
+    const bool scanned = ScanTurn(blocks);
+#endif
+    if (!scanned) {
+      scan_fault_ = true;
+      return false;
     }
     if (at_ >= size_) {
       if (need_utf8_ && !Utf8EndsWell()) {
@@ -1011,7 +1041,40 @@ class Reader {
 
   // Reads the block at at_ from its masks (bytes are its bytes, for the last block a padded copy)
   // and adds the offsets of the tokens that start in it to the buffer.
-  bool Scan(const BlockMasks& masks, const unsigned char* const bytes) {
+  // Scans the turn's blocks, whose masks are made, and adds their tokens to the buffer. False at a
+  // fault in them.
+  bool ScanTurn(std::size_t blocks) {
+    for (std::size_t block = 0; block < blocks; ++block) {
+      const std::size_t left = size_ - at_;
+      std::uint64_t tokens = 0;
+      if (!Scan(masks_[block], left >= kBlock ? Ptr(at_) : tail_.data(), tokens)) return false;
+      for (; tokens != 0; tokens &= tokens - 1) {
+        tokens_[token_count_++] =
+            static_cast<std::uint32_t>(at_) + static_cast<std::uint32_t>(std::countr_zero(tokens));
+      }
+      at_ += std::min(left, kBlock);
+    }
+    return true;
+  }
+
+#ifdef ORBELIN_AVX512
+  // The same, with each block's token offsets packed by one compress where the processor has it.
+  ORBELIN_COMPRESS_TARGET bool ScanTurnCompressed(std::size_t blocks) {
+    for (std::size_t block = 0; block < blocks; ++block) {
+      const std::size_t left = size_ - at_;
+      std::uint64_t tokens = 0;
+      if (!Scan(masks_[block], left >= kBlock ? Ptr(at_) : tail_.data(), tokens)) return false;
+      avx512::PackOffsets(tokens, static_cast<std::uint32_t>(at_), &tokens_[token_count_]);
+      token_count_ += static_cast<std::size_t>(std::popcount(tokens));
+      at_ += std::min(left, kBlock);
+    }
+    return true;
+  }
+#endif
+
+  // Reads the block at at_ from its masks (bytes are its bytes, for the last block a padded copy):
+  // tokens gets a bit for each token that starts in it. False at a fault in it.
+  bool Scan(const BlockMasks& masks, const unsigned char* const bytes, std::uint64_t& tokens) {
     const bool was_in_string = string_carry_ != 0;
     // Inside a long string most blocks hold no quote, backslash or control character: one test.
     if (was_in_string && (escape_carry_ | hex_carry_) == 0 &&
@@ -1051,7 +1114,7 @@ class Reader {
                                  : last_opening_;
 
     // A string is one token, its opening quote.
-    std::uint64_t tokens = opening;
+    tokens = opening;
     if (in_string != ~std::uint64_t{0}) {
       // Outside strings every byte is a blank, an operator, a quote or part of a scalar (a number
       // or a literal, or anything wrong there, which the reading of the scalar then refuses). A
@@ -1067,10 +1130,6 @@ class Reader {
       tokens |= (operators & ~in_string) | scalar_starts;
     } else {
       scalar_carry_ = 0;
-    }
-    for (; tokens != 0; tokens &= tokens - 1) {
-      tokens_[token_count_++] =
-          static_cast<std::uint32_t>(at_) + static_cast<std::uint32_t>(std::countr_zero(tokens));
     }
     return faults == 0;
   }
@@ -1241,8 +1300,9 @@ class Reader {
   std::array<BlockMasks, kTurnBlocks> masks_{};
   Padded tail_{};
 
-  // The offsets of the tokens scanned and not yet parsed.
-  std::array<std::uint32_t, kTurnBlocks * kBlock> tokens_{};
+  // The offsets of the tokens scanned and not yet parsed, and room for a block's packed store past
+  // them.
+  std::array<std::uint32_t, kTurnBlocks * kBlock + kBlock> tokens_{};
   std::size_t token_count_ = 0;
   std::size_t token_next_ = 0;
 };

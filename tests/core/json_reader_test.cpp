@@ -124,6 +124,37 @@ TEST(JsonReaderStructure, KeepsEveryValueInOrderAndSkipsNestedSiblings) {
   }
 }
 
+// Tokens are gathered a block of 64 bytes at a time: blocks holding every number of them, from
+// none to 64, must all give every token. The elements "0" and the commas between them alternate
+// across the blocks, with blanks filling each block up.
+TEST(JsonReaderStructure, BlocksHoldingAnyNumberOfTokens) {
+  std::string text = "[" + std::string(63, ' ');
+  std::size_t zeros = 0;
+  bool zero_next = true;
+  for (int round = 0; round < 2; ++round) {
+    for (int k = 0; k <= 64; ++k) {
+      const int tokens = round == 0 ? k : 64 - k;
+      for (int i = 0; i < tokens; ++i) {
+        text += zero_next ? '0' : ',';
+        zeros += zero_next ? 1 : 0;
+        zero_next = !zero_next;
+      }
+      text.append(static_cast<std::size_t>(64 - tokens), ' ');
+    }
+  }
+  if (zero_next) {
+    text += '0';
+    ++zeros;
+  }
+  text += ']';
+  const JSONDocument document = Parse(text);
+  ASSERT_TRUE(document.Root().IsArray());
+  EXPECT_EQ(document.Root().Count(), zeros);
+  std::size_t zero_texts = 0;
+  for (const JSONValue element : document.Root().Elements()) zero_texts += element.Text() == "0";
+  EXPECT_EQ(zero_texts, zeros);
+}
+
 TEST(JsonReaderStructure, CountsAndKinds) {
   const JSONDocument document = Parse(R"({"o":{"a":1,"b":[]},"a":[1,[2,3],{}],"s":"x"})");
   const JSONValue root = document.Root();
