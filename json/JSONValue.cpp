@@ -193,15 +193,6 @@ inline std::uint64_t EscapedBytes(std::uint64_t backslashes, std::uint64_t& carr
   return (even_ends & kOddBits) | (odd_ends & kEvenBits);
 }
 
-// Asks for the page ahead of p while p's block is worked on; its first bytes would otherwise stall
-// the scan. Asking never faults, wherever the address lies, so it may lie past the text; the
-// address is made as a number because pointer arithmetic may not leave the text.
-inline const char* PageAhead(const unsigned char* p) noexcept {
-  constexpr std::uintptr_t kAhead = 4096;
-  // NOLINTNEXTLINE(performance-no-int-to-ptr)
-  return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) + kAhead);
-}
-
 // What a block of 64 bytes holds, one bit a byte (bit i for byte i): the masks the reader works
 // from. They are made for many blocks at once, with the widest vectors the processor has.
 struct BlockMasks {
@@ -211,7 +202,8 @@ struct BlockMasks {
   std::uint64_t space;
   std::uint64_t operators;  // '{', '}', '[', ']', ',' and ':'
   // Where escapes can matter (the block, or the end of the block before, holds a backslash): the
-  // bytes that may follow a backslash, the 'u's among them, and hex digits. Elsewhere all zero.
+  // bytes that may follow a backslash, the 'u's among them, and hex digits. Elsewhere they may be
+  // left zero.
   std::uint64_t escape_letters;
   std::uint64_t u;
   std::uint64_t hex;
@@ -241,22 +233,55 @@ bool EndsInsideSequence(const unsigned char* text, std::size_t size) noexcept {
   return false;
 }
 
+// A byte's classes, a bit each, as the masks hold them. Bytes from 0x80 up belong to none.
+enum Class : unsigned char {
+  kQuote = 1,
+  kBackslash = 2,
+  kControl = 4,
+  kSpace = 8,
+  kOperator = 16,
+  kEscapeLetter = 32,
+  kU = 64,
+  kHex = 128,
+};
+
+// The classes of the bytes 0x00 to 0x7F.
+struct ClassTable {
+  std::array<unsigned char, 128> classes{};
+  constexpr ClassTable() {
+    for (std::size_t b = 0; b < classes.size(); ++b) {
+      const auto c = static_cast<unsigned char>(b);
+      unsigned bits = 0;
+      if (c == '"') bits |= kQuote;
+      if (c == '\\') bits |= kBackslash;
+      if (c < 0x20) bits |= kControl;
+      if (c == ' ') bits |= kSpace;
+      if (IsOperator(c)) bits |= kOperator;
+      if (IsEscapeLetter(c)) bits |= kEscapeLetter;
+      if (c == 'u') bits |= kU;
+      if (HexValue(c) >= 0) bits |= kHex;
+      classes.at(b) = static_cast<unsigned char>(bits);
+    }
+  }
+};
+constexpr ClassTable kClasses;
+
 // Byte by byte: the same masks, for processors without SSE2. UTF-8 is checked apart from them.
 bool DescribePortable(const unsigned char* p, std::size_t blocks, const unsigned char* /*before*/,
                       bool /*check_utf8*/, BlockMasks* out) {
   for (std::size_t block = 0; block < blocks; ++block, p += kBlock) {
     BlockMasks masks{};
     for (std::size_t i = 0; i < kBlock; ++i) {
-      const unsigned char b = p[i];
-      const std::uint64_t bit = std::uint64_t{1} << i;
-      if (b == '"') masks.quote |= bit;
-      if (b == '\\') masks.backslash |= bit;
-      if (b < 0x20) masks.control |= bit;
-      if (b == ' ') masks.space |= bit;
-      if (IsOperator(b)) masks.operators |= bit;
-      if (IsEscapeLetter(b)) masks.escape_letters |= bit;
-      if (b == 'u') masks.u |= bit;
-      if (HexValue(b) >= 0) masks.hex |= bit;
+      const unsigned classes = p[i] < 0x80 ? kClasses.classes.at(p[i]) : 0;
+      const auto bit = [&](Class c) { return (classes & c) != 0 ? std::uint64_t{1} << i : 0; };
+      masks.quote |= bit(kQuote);
+      masks.backslash |= bit(kBackslash);
+      masks.control |= bit(kControl);
+      masks.space |= bit(kSpace);
+      masks.operators |= bit(kOperator);
+      masks.escape_letters |= bit(kEscapeLetter);
+      masks.u |= bit(kU);
+      masks.hex |= bit(kHex);
     }
     out[block] = masks;
   }
@@ -322,7 +347,6 @@ bool Describe(const unsigned char* p, std::size_t blocks, const unsigned char* b
   bool pending = MayWantMore(last);
   const __m128i top = Byte(0x1F);
   for (std::size_t block = 0; block < blocks; ++block, p += kBlock) {
-    _mm_prefetch(PageAhead(p), _MM_HINT_T0);
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
@@ -480,7 +504,6 @@ ORBELIN_AVX2_TARGET bool Describe(const unsigned char* p, std::size_t blocks,
   }
   bool pending = MayWantMore(last);
   for (std::size_t block = 0; block < blocks; ++block, p += kBlock) {
-    _mm_prefetch(PageAhead(p), _MM_HINT_T0);
     const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
     BlockMasks& masks = out[block];
@@ -526,39 +549,6 @@ bool Available() noexcept {
 namespace avx512 {
 
 #define ORBELIN_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
-
-// A byte's classes, a bit each. Bytes from 0x80 up belong to none.
-enum Class : unsigned char {
-  kQuote = 1,
-  kBackslash = 2,
-  kControl = 4,
-  kSpace = 8,
-  kOperator = 16,
-  kEscapeLetter = 32,
-  kU = 64,
-  kHex = 128,
-};
-
-// The classes of the bytes 0x00 to 0x7F.
-struct ClassTable {
-  std::array<unsigned char, 128> classes{};
-  constexpr ClassTable() {
-    for (std::size_t b = 0; b < classes.size(); ++b) {
-      const auto c = static_cast<unsigned char>(b);
-      unsigned bits = 0;
-      if (c == '"') bits |= kQuote;
-      if (c == '\\') bits |= kBackslash;
-      if (c < 0x20) bits |= kControl;
-      if (c == ' ') bits |= kSpace;
-      if (IsOperator(c)) bits |= kOperator;
-      if (IsEscapeLetter(c)) bits |= kEscapeLetter;
-      if (c == 'u') bits |= kU;
-      if (HexValue(c) >= 0) bits |= kHex;
-      classes.at(b) = static_cast<unsigned char>(bits);
-    }
-  }
-};
-constexpr ClassTable kClasses;
 
 ORBELIN_AVX512_TARGET inline __m512i Byte(unsigned char c) noexcept {
   return _mm512_set1_epi8(static_cast<char>(c));
@@ -611,7 +601,6 @@ ORBELIN_AVX512_TARGET bool Describe(const unsigned char* p, std::size_t blocks,
   }
   bool pending = MayWantMore(last);
   for (std::size_t block = 0; block < blocks; ++block, p += kBlock) {
-    _mm_prefetch(PageAhead(p), _MM_HINT_T0);
     const __m512i v = _mm512_loadu_si512(p);
     const std::uint64_t high = _mm512_movepi8_mask(v);
     // The table is looked up by each byte's low seven bits; bytes from 0x80 up take no class.
@@ -1039,20 +1028,16 @@ class Reader {
   }
   // NOLINTEND(cppcoreguidelines-avoid-goto)
 
-  // Reads the block at at_ from its masks (bytes are its bytes, for the last block a padded copy)
-  // and adds the offsets of the tokens that start in it to the buffer.
   // Scans the turn's blocks, whose masks are made, and adds their tokens to the buffer. False at a
   // fault in them.
   bool ScanTurn(std::size_t blocks) {
     for (std::size_t block = 0; block < blocks; ++block) {
-      const std::size_t left = size_ - at_;
       std::uint64_t tokens = 0;
-      if (!Scan(masks_[block], left >= kBlock ? Ptr(at_) : tail_.data(), tokens)) return false;
+      std::uint32_t offset = 0;
+      if (!ScanBlock(block, tokens, offset)) return false;
       for (; tokens != 0; tokens &= tokens - 1) {
-        tokens_[token_count_++] =
-            static_cast<std::uint32_t>(at_) + static_cast<std::uint32_t>(std::countr_zero(tokens));
+        tokens_[token_count_++] = offset + static_cast<std::uint32_t>(std::countr_zero(tokens));
       }
-      at_ += std::min(left, kBlock);
     }
     return true;
   }
@@ -1061,16 +1046,25 @@ class Reader {
   // The same, with each block's token offsets packed by one compress where the processor has it.
   ORBELIN_COMPRESS_TARGET bool ScanTurnCompressed(std::size_t blocks) {
     for (std::size_t block = 0; block < blocks; ++block) {
-      const std::size_t left = size_ - at_;
       std::uint64_t tokens = 0;
-      if (!Scan(masks_[block], left >= kBlock ? Ptr(at_) : tail_.data(), tokens)) return false;
-      avx512::PackOffsets(tokens, static_cast<std::uint32_t>(at_), &tokens_[token_count_]);
+      std::uint32_t offset = 0;
+      if (!ScanBlock(block, tokens, offset)) return false;
+      avx512::PackOffsets(tokens, offset, &tokens_[token_count_]);
       token_count_ += static_cast<std::size_t>(std::popcount(tokens));
-      at_ += std::min(left, kBlock);
     }
     return true;
   }
 #endif
+
+  // Scans the turn's block at at_, whose masks are masks_[block], and moves at_ past it: tokens
+  // gets a bit for each token that starts in it, offset where the block starts. False at a fault.
+  bool ScanBlock(std::size_t block, std::uint64_t& tokens, std::uint32_t& offset) {
+    const std::size_t left = size_ - at_;
+    offset = static_cast<std::uint32_t>(at_);
+    const bool scanned = Scan(masks_[block], left >= kBlock ? Ptr(at_) : tail_.data(), tokens);
+    at_ += std::min(left, kBlock);
+    return scanned;
+  }
 
   // Reads the block at at_ from its masks (bytes are its bytes, for the last block a padded copy):
   // tokens gets a bit for each token that starts in it. False at a fault in it.
@@ -1134,8 +1128,8 @@ class Reader {
     return faults == 0;
   }
 
-  // What a value's first token began: a container, whose members or elements follow, or a whole
-  // scalar; or the token was wrong there.
+  // What a value's first token, other than a string's, began: a container, whose members or
+  // elements follow, or a whole scalar; or the token was wrong there.
   enum class Began : std::uint8_t { kObject, kArray, kScalar, kFault };
   Began BeginValue(std::size_t at, unsigned char c) {
     if (c == '{' || c == '[') {
@@ -1164,12 +1158,9 @@ class Reader {
     return true;
   }
 
-  // A string, number or literal from its first byte c at offset at.
+  // A number or literal from its first byte c at offset at (strings are taken before).
   bool Scalar(std::size_t at, unsigned char c) {
     switch (c) {
-      case '"':
-        PushString(at);
-        return true;
       case 't':
         return Literal(at, "true");
       case 'f':
@@ -1235,7 +1226,7 @@ class Reader {
         }
         return true;
       }();
-      if ((ran_out || p == end) && window_end_ < size_) {
+      if (ran_out && window_end_ < size_) {
         Hold(window_start_, window_end_ + kWindowPiece);
         continue;
       }
