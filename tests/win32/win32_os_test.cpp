@@ -201,7 +201,14 @@ TEST(Win32OsRead, GivesEveryByteOfTheFile) {
     SCOPED_TRACE(c.label);
     const std::string path = folder / c.name;
     WriteRaw(path, c.bytes);
-    EXPECT_EQ(os.ReadFile(path)->view(), c.bytes);
+    const std::unique_ptr<FileContent> content = os.ReadFile(path);
+    EXPECT_EQ(content->view(), c.bytes);
+    // Copied from the file itself, from its start and from a place inside it.
+    for (const std::size_t from : {std::size_t{0}, c.bytes.size() / 3}) {
+      std::string copied(c.bytes.size() - from, '\0');
+      content->CopyBytes(from, copied.size(), copied.data());
+      EXPECT_EQ(copied, c.bytes.substr(from));
+    }
     EXPECT_NO_THROW(os.ReadThrough(path));
   }
 }
