@@ -6,6 +6,7 @@
 //                                                        ratios and the peak memory of one export
 //   bench_json --generate DIR                            only writes the inputs
 //   bench_json --time-job simdjson|export FILE RUNS      the median milliseconds of one job
+//   bench_json --job simdjson|export|none FILE           one job, in a process of its own
 //   bench_json --export-once FILE                        one export; prints its peak memory
 //
 // The inputs are generated with a fixed seed into DIR (by default "bench-data" beside the
@@ -18,6 +19,7 @@
 #include <simdjson.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -488,7 +490,7 @@ std::string ReadWhole(const std::string& path) {
   return bytes;
 }
 
-std::string SimdjsonJob(const std::string& path) {
+std::vector<FeedEntry> SimdjsonFeeds(const std::string& path) {
   static simdjson::ondemand::parser parser;  // reused, as its documentation advises
   const simdjson::padded_string json = simdjson::padded_string::load(path);
   // Its first stage indexes the whole text and checks all of its UTF-8.
@@ -516,8 +518,10 @@ std::string SimdjsonJob(const std::string& path) {
       }
     }
   }
-  return orbelin::BuildOpml(feeds);
+  return feeds;
 }
+
+std::string SimdjsonJob(const std::string& path) { return orbelin::BuildOpml(SimdjsonFeeds(path)); }
 
 // The SAX reader with UTF-8 checking; numbers are kept as written.
 class FeedHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, FeedHandler> {
@@ -619,6 +623,14 @@ std::size_t ReadInPieces(const std::string& path) {
   return total;
 }
 
+// What every job ends with, the same code for all: the OPML bytes built from feeds already read.
+std::size_t BuildOpmlAlone(const std::string& path) {
+  static std::map<std::string, std::vector<FeedEntry>> feeds;
+  auto found = feeds.find(path);
+  if (found == feeds.end()) found = feeds.emplace(path, SimdjsonFeeds(path)).first;
+  return orbelin::BuildOpml(found->second).size();
+}
+
 std::size_t MapAndTouch(const std::string& path) {
   MappedContent content(path);
   std::size_t sum = 0;
@@ -647,6 +659,8 @@ const std::vector<Row>& Rows() {
        [](const fs::path& d, const std::string& l) { return ReadInPieces(PreferencesOf(d, l)); }},
       {"floor: map and touch every page",
        [](const fs::path& d, const std::string& l) { return MapAndTouch(PreferencesOf(d, l)); }},
+      {"shared: OPML from the feeds alone",
+       [](const fs::path& d, const std::string& l) { return BuildOpmlAlone(PreferencesOf(d, l)); }},
       {"LoadJSONFile",
        [](const fs::path& d, const std::string& l) {
          BenchOs os;
@@ -718,6 +732,87 @@ std::string PeakOfOneExport(const std::string& self, const fs::path& file) {
   return out;
 }
 
+double MedianMs(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// --- One job a process ------------------------------------------------------------------------
+// The rows above repeat each job in one process, so a baseline that reads into a new buffer may
+// get memory back that an earlier repetition already paid for. A user's export runs once: these
+// start a new process of this program for every job and time it from outside.
+
+struct ProcessTimes {
+  double wall_ms;  // from the start to the reaped child
+  double cpu_ms;   // user and system time the system accounted to the child
+};
+
+ProcessTimes TimeProcess(const std::string& self, const std::string& job, const fs::path& file) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  std::string arg0 = self, arg1 = "--job", arg2 = job, arg3 = file.string();
+  char* argv[] = {arg0.data(), arg1.data(), arg2.data(), arg3.data(), nullptr};
+  const auto start = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::runtime_error("cannot start " + self);
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error("the " + job + " job failed in its own process");
+  }
+  const std::chrono::duration<double, std::milli> wall = std::chrono::steady_clock::now() - start;
+  const auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+  };
+  return {wall.count(), ms(usage.ru_utime) + ms(usage.ru_stime)};
+}
+
+void PrintOneJobAProcess(const std::string& self, const fs::path& dir) {
+  const std::array<const char*, 3> jobs = {"none", "export", "simdjson"};
+  const std::array<const char*, 3> names = {"start-up alone (no job)", "Orbelin export",
+                                            "simdjson On-Demand"};
+  std::printf(
+      "\none job a process: every round starts this program once for each job, in turn; medians "
+      "of the rounds,\nratios pair by pair within a round, and of the medians less the start-up "
+      "alone\n");
+  std::printf("%-34s %8s %8s %10s %10s %12s\n", "", "wall ms", "cpu ms", "wall/simd", "cpu/simd",
+              "less start");
+  for (const Input& input : Inputs()) {
+    if (input.bytes == 0) continue;
+    const fs::path file = PreferencesOf(dir, input.label);
+    const int rounds = input.bytes >= 50'000'000 ? 9 : 21;
+    std::array<std::vector<double>, 3> wall, cpu;
+    std::vector<double> wall_ratio, cpu_ratio;
+    for (int round = 0; round <= rounds; ++round) {
+      std::array<ProcessTimes, 3> took{};
+      for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const std::size_t job = (i + static_cast<std::size_t>(round)) % jobs.size();
+        took[job] = TimeProcess(self, jobs[job], file);
+      }
+      if (round == 0) continue;  // warms the file cache and the program's own pages
+      for (std::size_t job = 0; job < jobs.size(); ++job) {
+        wall[job].push_back(took[job].wall_ms);
+        cpu[job].push_back(took[job].cpu_ms);
+      }
+      wall_ratio.push_back(took[1].wall_ms / took[2].wall_ms);
+      cpu_ratio.push_back(took[1].cpu_ms / took[2].cpu_ms);
+    }
+    std::printf("%s (%d rounds)\n", input.label.c_str(), rounds);
+    const double start_wall = MedianMs(wall[0]);
+    for (std::size_t job = 0; job < jobs.size(); ++job) {
+      std::printf("  %-32s %8.1f %8.1f", names[job], MedianMs(wall[job]), MedianMs(cpu[job]));
+      if (job == 1) {
+        std::printf(" %10.2f %10.2f %12.2f", MedianMs(wall_ratio), MedianMs(cpu_ratio),
+                    (MedianMs(wall[1]) - start_wall) / (MedianMs(wall[2]) - start_wall));
+      }
+      std::printf("\n");
+    }
+  }
+}
+
 std::size_t StatusKb(const char* field) {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -743,24 +838,23 @@ int ExportOnce(const fs::path& file) {
   return 0;
 }
 
-double MedianMs(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+// One job by name on one profile's file: the size of the OPML it built.
+std::size_t RunJob(const std::string& job, const fs::path& file) {
+  if (job == "none") return 0;
+  if (job == "simdjson") return SimdjsonJob(file.string()).size();
+  if (job != "export") throw std::runtime_error("no job named " + job);
+  std::size_t size = 0;
+  (void)OrbelinJob(file.parent_path().parent_path(), file.parent_path().filename().string(), false,
+                   &size);
+  return size;
 }
 
 int TimeJob(const std::string& job, const fs::path& file, int runs) {
-  const fs::path dir = file.parent_path().parent_path();
-  const std::string label = file.parent_path().filename().string();
+  if (runs < 1) throw std::runtime_error("at least one run is timed");
   std::vector<double> times;
   for (int i = 0; i <= runs; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    std::size_t size = 0;
-    if (job == "simdjson") {
-      size = SimdjsonJob(file.string()).size();
-    } else {
-      (void)OrbelinJob(dir, label, false, &size);
-    }
-    benchmark::DoNotOptimize(size);
+    benchmark::DoNotOptimize(RunJob(job, file));
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     if (i != 0) times.push_back(took.count());  // the first run only warms up
   }
@@ -787,6 +881,10 @@ int main(int argc, char** argv) {
       return TimeJob(args[2], args[3], std::stoi(args[4]));
     }
     if (args.size() == 3 && args[1] == "--export-once") return ExportOnce(args[2]);
+    if (args.size() == 4 && args[1] == "--job") {
+      std::printf("%zu\n", RunJob(args[2], args[3]));
+      return 0;
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_json: %s\n", e.what());
     return 1;
@@ -869,12 +967,12 @@ int main(int argc, char** argv) {
                   m.cpu_ms / rapid.cpu_ms, m.cpu_ms / simd.cpu_ms, m.real_ms / simd.real_ms);
     }
   }
+  const std::string self = fs::canonical("/proc/self/exe").string();
+  PrintOneJobAProcess(self, dir);
   std::printf("\npeak memory of one export (beyond the process before it):\n");
   for (const Input& input : Inputs()) {
-    std::printf(
-        "  %-10s %s\n", input.label.c_str(),
-        PeakOfOneExport(fs::canonical("/proc/self/exe").string(), PreferencesOf(dir, input.label))
-            .c_str());
+    std::printf("  %-10s %s\n", input.label.c_str(),
+                PeakOfOneExport(self, PreferencesOf(dir, input.label)).c_str());
   }
   benchmark::Shutdown();
   return 0;
