@@ -1,6 +1,7 @@
 #include "export/FeedExport.h"
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/Error.h"
@@ -30,10 +31,12 @@ std::optional<std::vector<FeedEntry>> ReadFeeds(Os& os, const std::string& path)
       if (!element.IsObject()) throw Error("Invalid class typecast");
       FeedEntry& feed = feeds.emplace_back();
       for (const auto member : element.Members()) {
-        // The later of two same-named members wins.
-        if (member.Name() == "title") {
+        // The later of two same-named members wins. A name is found by reading back from its
+        // value, so it is found once.
+        const std::string_view name = member.Name();
+        if (name == "title") {
           feed.title = member.Value().Text();
-        } else if (member.Name() == "url") {
+        } else if (name == "url") {
           feed.url = member.Value().Text();
         }
       }
