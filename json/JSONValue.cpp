@@ -139,21 +139,9 @@ constexpr int HexValue(unsigned char c) noexcept {
 }
 
 // The letters that may follow a backslash in a string.
+constexpr std::string_view kEscapeLetters = "\"\\/bfnrtu";
 constexpr bool IsEscapeLetter(unsigned char c) noexcept {
-  switch (c) {
-    case '"':
-    case '\\':
-    case '/':
-    case 'b':
-    case 'f':
-    case 'n':
-    case 'r':
-    case 't':
-    case 'u':
-      return true;
-    default:
-      return false;
-  }
+  return kEscapeLetters.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 // Each bit set where an odd number of the bits up to it (itself included) are set.
@@ -374,7 +362,7 @@ bool Describe(const unsigned char* p, std::size_t blocks, const unsigned char* b
     if (block == 0 || NeedsEscapeMasks(masks.backslash, out[block - 1].backslash)) {
       const auto letters = [](__m128i v) {
         __m128i hits = _mm_setzero_si128();
-        for (const char letter : std::string_view("\"\\/bfnrtu")) {
+        for (const char letter : kEscapeLetters) {
           hits = _mm_or_si128(hits, _mm_cmpeq_epi8(v, Byte(static_cast<unsigned char>(letter))));
         }
         return hits;
@@ -443,7 +431,7 @@ ORBELIN_AVX2_TARGET inline __m256i Operators(__m256i v) noexcept {
 // The bytes that may follow a backslash.
 ORBELIN_AVX2_TARGET inline __m256i EscapeLetters(__m256i v) noexcept {
   __m256i hits = _mm256_setzero_si256();
-  for (const char letter : std::string_view("\"\\/bfnrtu")) {
+  for (const char letter : kEscapeLetters) {
     hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(v, Byte(static_cast<unsigned char>(letter))));
   }
   return hits;
