@@ -523,6 +523,17 @@ std::vector<FeedEntry> SimdjsonFeeds(const std::string& path) {
 
 std::string SimdjsonJob(const std::string& path) { return orbelin::BuildOpml(SimdjsonFeeds(path)); }
 
+// One job by name on one profile's file: the size of the OPML it built.
+std::size_t RunJob(const std::string& job, const fs::path& file) {
+  if (job == "none") return 0;
+  if (job == "simdjson") return SimdjsonJob(file.string()).size();
+  if (job != "export") throw std::runtime_error("no job named " + job);
+  std::size_t size = 0;
+  (void)OrbelinJob(file.parent_path().parent_path(), file.parent_path().filename().string(), false,
+                   &size);
+  return size;
+}
+
 // The SAX reader with UTF-8 checking; numbers are kept as written.
 class FeedHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, FeedHandler> {
  public:
@@ -707,6 +718,18 @@ class TableReporter : public benchmark::ConsoleReporter {
   }
 };
 
+// Starts this program (self) with the arguments, its files as actions say: the child, or -1.
+pid_t StartSelf(const std::string& self, std::vector<std::string> args,
+                const posix_spawn_file_actions_t& actions) {
+  args.insert(args.begin(), self);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  return posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), environ) == 0 ? child
+                                                                                         : -1;
+}
+
 // One export in a new process of this program, which reports its own peak.
 std::string PeakOfOneExport(const std::string& self, const fs::path& file) {
   int pipe_fds[2];
@@ -715,10 +738,7 @@ std::string PeakOfOneExport(const std::string& self, const fs::path& file) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  std::string arg0 = self, arg1 = "--export-once", arg2 = file.string();
-  char* argv[] = {arg0.data(), arg1.data(), arg2.data(), nullptr};
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, environ);
+  const pid_t child = StartSelf(self, {"--export-once", file.string()}, actions);
   posix_spawn_file_actions_destroy(&actions);
   close(pipe_fds[1]);
   std::string out;
@@ -727,7 +747,7 @@ std::string PeakOfOneExport(const std::string& self, const fs::path& file) {
     out.append(buffer.data(), static_cast<std::size_t>(got));
   }
   close(pipe_fds[0]);
-  if (spawned == 0) waitpid(child, nullptr, 0);
+  if (child != -1) waitpid(child, nullptr, 0);
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }
@@ -751,13 +771,10 @@ ProcessTimes TimeProcess(const std::string& self, const std::string& job, const 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  std::string arg0 = self, arg1 = "--job", arg2 = job, arg3 = file.string();
-  char* argv[] = {arg0.data(), arg1.data(), arg2.data(), arg3.data(), nullptr};
   const auto start = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, environ);
+  const pid_t child = StartSelf(self, {"--job", job, file.string()}, actions);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot start " + self);
+  if (child == -1) throw std::runtime_error("cannot start " + self);
   int status = 0;
   rusage usage{};
   if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -827,26 +844,13 @@ std::size_t StatusKb(const char* field) {
 int ExportOnce(const fs::path& file) {
   const std::size_t before = StatusKb("VmRSS:");
   { std::ofstream("/proc/self/clear_refs") << "5"; }  // restarts the peak from now
-  std::size_t opml = 0;
-  (void)OrbelinJob(file.parent_path().parent_path(), file.parent_path().filename().string(), false,
-                   &opml);
+  const std::size_t opml = RunJob("export", file);
   const std::size_t peak = StatusKb("VmHWM:");
   const double mb = static_cast<double>(peak - before) * 1024 / 1e6;
   const double ratio =
       static_cast<double>(peak - before) * 1024 / static_cast<double>(fs::file_size(file));
   std::printf("%.1f MB, %.2f x the file (%zu bytes of OPML)\n", mb, ratio, opml);
   return 0;
-}
-
-// One job by name on one profile's file: the size of the OPML it built.
-std::size_t RunJob(const std::string& job, const fs::path& file) {
-  if (job == "none") return 0;
-  if (job == "simdjson") return SimdjsonJob(file.string()).size();
-  if (job != "export") throw std::runtime_error("no job named " + job);
-  std::size_t size = 0;
-  (void)OrbelinJob(file.parent_path().parent_path(), file.parent_path().filename().string(), false,
-                   &size);
-  return size;
 }
 
 int TimeJob(const std::string& job, const fs::path& file, int runs) {
