@@ -1,7 +1,13 @@
 #include "app/Handlers.h"
 
+#include <string>
+#include <string_view>
+
+#include "core/Os.h"
+#include "core/View.h"
 #include "export/FeedExport.h"
 #include "json/FileReading.h"
+#include "profiles/Profiles.h"
 
 namespace orbelin {
 

@@ -35,7 +35,7 @@ void RunHandler(View& view, Handler&& handler) noexcept {
     } catch (...) {
       view.ShowFailure(FailureText("Unexpected failure"));
     }
-  } catch (...) {
+  } catch (...) {  // NOLINT(bugprone-empty-catch): nothing is left to report with
     // The box itself failed (no memory left): there is no one left to tell.
   }
 }

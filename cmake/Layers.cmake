@@ -7,7 +7,9 @@
 # A layer's headers are reached through small forwarding headers in the build folder, one for
 # each header of the folder itself (not its subfolders, which are layers of their own). They
 # include the real header by its absolute path, so edits need no new configure and no symbolic
-# links are needed, which a Windows developer may not be allowed to make.
+# links are needed, which a Windows developer may not be allowed to make. Each is marked as
+# exporting what it forwards, so that tools which check that a file includes what it uses see
+# the real header's names as included.
 
 # orbelin_layer(<target> <folder>): gives target, and whatever links it, the folder's headers.
 function(orbelin_layer target folder)
@@ -19,7 +21,7 @@ function(orbelin_layer target folder)
     set(forward "${view}/${folder}/${name}")
     list(APPEND wanted "${forward}")
     # CONFIGURE writes only when the text changes, so a new configure rebuilds nothing.
-    file(CONFIGURE OUTPUT "${forward}" CONTENT "#include \"${header}\"\n")
+    file(CONFIGURE OUTPUT "${forward}" CONTENT "#include \"${header}\"  // IWYU pragma: export\n")
   endforeach()
   # A header that is gone must not stay reachable through its forwarder.
   file(GLOB_RECURSE present "${view}/*.h")

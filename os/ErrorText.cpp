@@ -1,5 +1,8 @@
 #include "os/ErrorText.h"
 
+#include <cstdint>
+#include <string>
+
 namespace orbelin {
 
 std::string IoErrorText(std::uint32_t code) {

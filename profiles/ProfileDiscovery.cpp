@@ -1,7 +1,12 @@
 #include <exception>
+#include <string>
+#include <string_view>
 
 #include "core/Error.h"
+#include "core/Os.h"
+#include "core/View.h"
 #include "json/FileReading.h"
+#include "json/JSONValue.h"
 #include "json/uJSON_Helper.h"
 #include "profiles/Profiles.h"
 

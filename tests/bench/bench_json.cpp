@@ -367,7 +367,7 @@ class Fd {
   ~Fd() { close(fd_); }
   [[nodiscard]] int get() const { return fd_; }
   [[nodiscard]] std::size_t Size() const {
-    struct stat info {};
+    struct stat info = {};
     fstat(fd_, &info);
     return static_cast<std::size_t>(info.st_size);
   }
@@ -843,7 +843,7 @@ std::size_t StatusKb(const char* field) {
 // pages of the mapped file count, as do the nodes and the output.
 int ExportOnce(const fs::path& file) {
   const std::size_t before = StatusKb("VmRSS:");
-  { std::ofstream("/proc/self/clear_refs") << "5"; }  // restarts the peak from now
+  std::ofstream("/proc/self/clear_refs") << "5";  // restarts the peak from now
   const std::size_t opml = RunJob("export", file);
   const std::size_t peak = StatusKb("VmHWM:");
   const double mb = static_cast<double>(peak - before) * 1024 / 1e6;
