@@ -24,10 +24,18 @@ class OsError : public std::runtime_error {
   std::uint32_t code_;
 };
 
-// A write to a file stored nothing at all (a full disk, typically).
-class WriteStalled : public std::runtime_error {
+// A file was created but its bytes could not be written out: a write failed or stored nothing (a
+// full disk, typically), or the flush or the close that puts them on disk failed. Unlike OsError,
+// which says the file could not be made or put in place, this says the writing went wrong. code is
+// the Windows error number, 0 when a write reported success but stored nothing.
+class WriteFailed : public std::runtime_error {
  public:
-  WriteStalled() : std::runtime_error("Stream write error") {}
+  explicit WriteFailed(std::uint32_t code)
+      : std::runtime_error("Stream write error"), code_(code) {}
+  [[nodiscard]] std::uint32_t code() const noexcept { return code_; }
+
+ private:
+  std::uint32_t code_;
 };
 
 }  // namespace orbelin

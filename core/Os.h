@@ -77,8 +77,9 @@ class Os {
 
   // Makes path hold exactly these bytes. The bytes go to a new file beside it that then takes its
   // place in one step, so on any failure an earlier file is left as it was and no stray file stays
-  // behind. Nobody else can open the new file while it is written. Throws OsError when the file
-  // cannot be created or put in place, WriteStalled when a write stores nothing.
+  // behind. Nobody else can open the new file while it is written. Throws OsError when the new
+  // file cannot be created or cannot be put in place, WriteFailed when it was created but writing
+  // its bytes failed: a write that fails or stores nothing, or the flush or close after it.
   virtual void ReplaceFile(const std::string& path, std::string_view bytes) = 0;
 
   // The absolute form of path, resolved against the working directory.

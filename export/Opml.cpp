@@ -164,6 +164,10 @@ void WriteOpmlFile(Os& os, const std::string& name, const std::vector<FeedEntry>
   } catch (const OsError& e) {
     throw Error("Cannot create file \"" + os.FullPath(name) + "\". " +
                 TrimSystemText(os.SystemErrorText(e.code())));
+  } catch (const WriteFailed&) {
+    // The new file was made, but its bytes could not be written out (a full disk, most often);
+    // the system's reason under "Cannot create file" would tell the user the wrong thing.
+    throw Error("Stream write error");
   }
 }
 

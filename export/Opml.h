@@ -27,7 +27,9 @@ std::string EscapeAttribute(std::string_view text);
 std::string BuildOpml(const std::vector<FeedEntry>& feeds);
 
 // Replaces the file name (relative to the working directory) with the document. Throws Error
-// `Cannot create file "<full path>". <system text>` or "Stream write error".
+// `Cannot create file "<full path>". <system text>` when the file cannot be made or put in place,
+// "Stream write error" when writing its bytes out fails (a full disk); either way an earlier file
+// is left as it was.
 void WriteOpmlFile(Os& os, const std::string& name, const std::vector<FeedEntry>& feeds);
 
 }  // namespace orbelin

@@ -48,16 +48,20 @@ std::size_t ReadSome(HANDLE file, char* into, std::size_t count) {
   return got;
 }
 
+// The file exists by now; what fails from here on is the writing, not the making of it.
+[[noreturn]] void ThrowWriteFailed() { throw WriteFailed(GetLastError()); }
+
 // WriteFile may store less than asked; the rest is offered again for as long as each call makes
-// progress. A call that stores nothing at all would loop forever, so it ends the write.
+// progress. A call that stores nothing at all would loop forever, so it ends the write. A full
+// disk makes WriteFile fail (ERROR_DISK_FULL) rather than store less.
 void WriteAll(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
     if (!::WriteFile(file, bytes.data(), static_cast<DWORD>(std::min(bytes.size(), kMaxTransfer)),
                      &written, nullptr)) {
-      ThrowLastError();
+      ThrowWriteFailed();
     }
-    if (written == 0) throw WriteStalled();
+    if (written == 0) throw WriteFailed(0);
     bytes.remove_prefix(written);
   }
 }
@@ -211,8 +215,8 @@ void Win32Os::ReplaceFile(const std::string& path, std::string_view bytes) {
   WriteAll(temp.handle(), bytes);
   // The data must be on disk before the new file takes the old one's place, or a crash could
   // leave an empty file where a good one was.
-  if (!FlushFileBuffers(temp.handle())) ThrowLastError();
-  if (!temp.Close()) ThrowLastError();
+  if (!FlushFileBuffers(temp.handle())) ThrowWriteFailed();
+  if (!temp.Close()) ThrowWriteFailed();
   if (!MoveFileExW(temp.path().c_str(), target.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     ThrowLastError();

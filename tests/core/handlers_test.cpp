@@ -92,6 +92,32 @@ TEST_F(SaveCommand, AFailedWriteIsShownInTheFailureBox) {
       ElementsAre(Failure("Cannot create file \"C:\\work\\myFeeds.opml\". Access is denied.")));
 }
 
+TEST_F(SaveCommand, AFailedWriteIsAStreamWriteErrorAndKeepsTheEarlierFile) {
+  using Step = FakeOs::Step;
+  const std::string cannotCreate =
+      "Cannot create file \"C:\\work\\myFeeds.opml\". There is not enough space on the disk.";
+  struct Case {
+    const char* label;
+    FakeOs::StepFailure failure;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"create", {Step::kCreate, 112}, cannotCreate},
+      {"write", {Step::kWrite, 112}, "Stream write error."},
+      {"write that stores nothing", {Step::kWrite, 0}, "Stream write error."},
+      {"flush", {Step::kFlush, 112}, "Stream write error."},
+      {"close", {Step::kClose, 112}, "Stream write error."},
+      {"put in place", {Step::kPlace, 112}, cannotCreate},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    os.files[kOutput] = "earlier";
+    os.replaceFailure = c.failure;
+    EXPECT_THAT(Save("ABC", "Work"), ElementsAre(Failure(c.shown)));
+    EXPECT_EQ(os.files[kOutput], "earlier");
+  }
+}
+
 TEST(FailureText, AddsAFullStopOnlyAfterCharactersBeyondTheFullStop) {
   const std::pair<std::string, std::string> cases[] = {
       {"", ""},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,7 @@ TEST(WriteOpmlFile, ReportsFailuresWithTheFullPathAndKeepsTheEarlierFile) {
     EXPECT_STREQ(e.what(), "Cannot create file \"C:\\work\\myFeeds.opml\". Access is denied");
   }
   os.failures.clear();
-  os.stallWrites = true;
+  os.replaceFailure = FakeOs::StepFailure{FakeOs::Step::kWrite, 0};
   try {
     WriteOpmlFile(os, kOpmlFileName, {});
     FAIL() << "no failure";
@@ -113,6 +114,53 @@ TEST(WriteOpmlFile, ReportsFailuresWithTheFullPathAndKeepsTheEarlierFile) {
     EXPECT_STREQ(e.what(), "Stream write error");
   }
   EXPECT_EQ(os.files["C:\\work\\myFeeds.opml"], "earlier");
+}
+
+// A file that cannot be made, or put in place, is named with the system's reason. One that was made
+// but whose bytes could not be written out (a full disk) is a write error, whichever of the writing
+// steps failed: the system's reason would wrongly say the file could not be created. Either way an
+// earlier file stays as it was, and where there was none, none appears.
+TEST(WriteOpmlFile, TellsAFailedWriteFromAFailedCreate) {
+  using Step = FakeOs::Step;
+  const std::string cannotCreate = "Cannot create file \"C:\\work\\myFeeds.opml\". ";
+  struct Case {
+    const char* label;
+    FakeOs::StepFailure failure;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"create refused", {Step::kCreate, 5}, cannotCreate + "Access is denied"},
+      {"create on a write-protected disk",
+       {Step::kCreate, 19},
+       cannotCreate + "The media is write protected"},
+      {"create on a full disk",
+       {Step::kCreate, 112},
+       cannotCreate + "There is not enough space on the disk"},
+      {"put in place refused", {Step::kPlace, 5}, cannotCreate + "Access is denied"},
+      {"write on a full disk", {Step::kWrite, 112}, "Stream write error"},
+      {"write past a full disk", {Step::kWrite, 39}, "Stream write error"},
+      {"write that stores nothing", {Step::kWrite, 0}, "Stream write error"},
+      {"flush", {Step::kFlush, 112}, "Stream write error"},
+      {"close", {Step::kClose, 112}, "Stream write error"},
+  };
+  const std::string output = "C:\\work\\myFeeds.opml";
+  for (const Case& c : cases) {
+    for (const std::optional<std::string>& earlier :
+         {std::optional<std::string>("earlier"), std::optional<std::string>()}) {
+      SCOPED_TRACE(std::string(c.label) + (earlier ? ", earlier file" : ", no earlier file"));
+      FakeOs os;
+      if (earlier) os.files[output] = *earlier;
+      os.replaceFailure = c.failure;
+      try {
+        WriteOpmlFile(os, kOpmlFileName, {{"T", "http://h/f"}});
+        ADD_FAILURE() << "no failure";
+      } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), c.message);
+      }
+      const auto file = os.files.find(output);
+      EXPECT_EQ(file == os.files.end() ? std::nullopt : std::optional(file->second), earlier);
+    }
+  }
 }
 
 }  // namespace

@@ -41,7 +41,11 @@ void FakeOs::ReplaceFile(const std::string& path, std::string_view bytes) {
   if (const auto failure = failures.find(full); failure != failures.end()) {
     throw OsError(failure->second);
   }
-  if (stallWrites) throw WriteStalled();
+  if (replaceFailure) {
+    const auto [step, code] = *replaceFailure;
+    if (step == Step::kCreate || step == Step::kPlace) throw OsError(code);
+    throw WriteFailed(code);
+  }
   files[full] = std::string(bytes);
 }
 
@@ -54,6 +58,10 @@ std::string FakeOs::SystemErrorText(std::uint32_t code) {
       return "The system cannot find the file specified.\r\n";
     case 5:
       return "Access is denied.\r\n";
+    case 19:
+      return "The media is write protected.\r\n";
+    case 112:
+      return "There is not enough space on the disk.\r\n";
     case 32:
       return "The process cannot access the file because it is being used by another process. \r\n";
     default:

@@ -26,8 +26,18 @@ class FakeOs : public Os {
   std::string userName = "alice";
   std::optional<std::string> userNameFailure;  // GetCurrentUserName throws Error with it
   std::string workingDir = "C:\\work\\";
-  bool stallWrites = false;  // ReplaceFile throws WriteStalled
-  int reads = 0;             // ReadFile and ReadThrough calls
+  int reads = 0;  // ReadFile and ReadThrough calls
+
+  // The steps of ReplaceFile, in the order the real system takes them: the new file is created,
+  // its bytes written, flushed to disk and the file closed, then it is put in place of the old.
+  enum class Step { kCreate, kWrite, kFlush, kClose, kPlace };
+  struct StepFailure {
+    Step step;
+    std::uint32_t code;  // the Windows error number; for kWrite 0 means a write that stores nothing
+  };
+  // Makes ReplaceFile fail at that step, as the real system says it: OsError for creating and
+  // putting in place, WriteFailed for the three steps of writing. The files stay as they were.
+  std::optional<StepFailure> replaceFailure;
 
   std::unique_ptr<FileContent> ReadFile(const std::string& path) override;
   void ReadThrough(const std::string& path) override;
