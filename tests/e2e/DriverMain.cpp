@@ -11,6 +11,14 @@
 // for handing a real export to other programs: makes a browser folder (the end-to-end tests' own)
 // with one profile whose "Preferences" is the file given, exports it into WORK_DIR and succeeds
 // only when the program shows no box but "Opml file is saved!".
+//   orbelin_e2e_driver save ORBELIN_EXE PREFERENCES WORK_DIR
+// the same export for a caller that judges the outcome itself (a save into a folder where it may
+// fail): prints each box that pressing "Save the Feeds" brings, one a line, as
+// "<kind> box[ with the stop icon]: <text>", and succeeds whenever the program could be driven
+// through the save, whatever it showed.
+//   orbelin_e2e_driver error-text CODE
+// prints the system's description of a Windows error number as the program words it in its
+// "Cannot create file" box, so that a caller outside Windows can know the exact text to expect.
 #include <windows.h>
 
 #include <algorithm>
@@ -116,15 +124,20 @@ int Time(const std::wstring& exe, const std::wstring& workDir, int rounds,
   return 0;
 }
 
-int Export(const std::wstring& exe, const std::wstring& preferences, const std::wstring& workDir) {
+// Makes a browser folder with one profile whose "Preferences" is the file given, starts the
+// program in workDir, picks the profile, presses "Save the Feeds" and gives the boxes that follow.
+// Nothing when the save could not be tried; why is printed.
+std::optional<std::vector<Box>> SaveProfile(const std::wstring& exe,
+                                            const std::wstring& preferences,
+                                            const std::wstring& workDir) {
   const std::optional<std::string> bytes = ReadBytes(preferences);
   if (!bytes) {
     Print("driver: cannot read " + Narrow(preferences));
-    return 1;
+    return std::nullopt;
   }
   if (!ResetBrowserFolder()) {
     Print("driver: a browser folder not made by the end-to-end tests is in the way");
-    return 1;
+    return std::nullopt;
   }
   MakeUserDataDir();
   WriteBytes(UserDataDir() / L"Local State",
@@ -133,16 +146,37 @@ int Export(const std::wstring& exe, const std::wstring& preferences, const std::
 
   Program program(exe, workDir, std::chrono::seconds(60));
   std::vector<Box> boxes = program.CloseAllBoxes();
-  Report(boxes);
-  if (!boxes.empty()) return 1;
+  if (!boxes.empty()) {
+    Print("driver: the program showed boxes at start-up:");
+    Report(boxes);
+    return std::nullopt;
+  }
   program.PickProfile(0);
   program.PressSave();
   boxes = program.CloseAllBoxes();
-  Report(boxes);
   program.CloseWindow();
-  const bool saved = boxes.size() == 1 && boxes[0].kind == BoxKind::kMessage &&
-                     boxes[0].text == L"Opml file is saved!";
+  return boxes;
+}
+
+int Export(const std::wstring& exe, const std::wstring& preferences, const std::wstring& workDir) {
+  const std::optional<std::vector<Box>> boxes = SaveProfile(exe, preferences, workDir);
+  if (!boxes) return 1;
+  Report(*boxes);
+  const bool saved = boxes->size() == 1 && (*boxes)[0].kind == BoxKind::kMessage &&
+                     (*boxes)[0].text == L"Opml file is saved!";
   return saved ? 0 : 1;
+}
+
+int Save(const std::wstring& exe, const std::wstring& preferences, const std::wstring& workDir) {
+  const std::optional<std::vector<Box>> boxes = SaveProfile(exe, preferences, workDir);
+  if (!boxes) return 1;
+  for (const Box& box : *boxes) {
+    std::string line = std::string(BoxKindName(box.kind)) + " box";
+    if (box.icon == BoxIcon::kStop) line += " with the stop icon";
+    if (box.icon == BoxIcon::kOther) line += " with another icon";
+    Print(line + ": " + Narrow(box.text));
+  }
+  return 0;
 }
 
 }  // namespace
@@ -152,10 +186,14 @@ int wmain(int argc, wchar_t** argv) {
   const bool demo = args.size() == 5 && args[1] == L"demo";
   const bool time = args.size() >= 6 && args[1] == L"time";
   const bool exportOnly = args.size() == 5 && args[1] == L"export";
-  if (!demo && !time && !exportOnly) {
+  const bool save = args.size() == 5 && args[1] == L"save";
+  const bool errorText = args.size() == 3 && args[1] == L"error-text";
+  if (!demo && !time && !exportOnly && !save && !errorText) {
     Print("usage: orbelin_e2e_driver demo ORBELIN_EXE WORK_DIR SCREENSHOT_BMP");
     Print("       orbelin_e2e_driver time ORBELIN_EXE WORK_DIR ROUNDS PROFILE...");
     Print("       orbelin_e2e_driver export ORBELIN_EXE PREFERENCES WORK_DIR");
+    Print("       orbelin_e2e_driver save ORBELIN_EXE PREFERENCES WORK_DIR");
+    Print("       orbelin_e2e_driver error-text CODE");
     return 2;
   }
   try {
@@ -164,6 +202,11 @@ int wmain(int argc, wchar_t** argv) {
                   std::vector<std::wstring>(args.begin() + 5, args.end()));
     }
     if (exportOnly) return Export(args[2], args[3], args[4]);
+    if (save) return Save(args[2], args[3], args[4]);
+    if (errorText) {
+      Print(Narrow(SystemText(static_cast<DWORD>(std::stoul(args[2])))));
+      return 0;
+    }
     return Demo(args[2], args[3], args[4]);
   } catch (const std::exception& e) {
     Print(std::string("driver: ") + e.what());
