@@ -1,13 +1,18 @@
 #include "export/FeedExport.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/Error.h"
+#include "core/Os.h"
+#include "core/View.h"
 #include "export/Opml.h"
 #include "json/FileReading.h"
+#include "json/JSONValue.h"
 #include "json/uJSON_Helper.h"
+#include "profiles/Profiles.h"
 
 namespace orbelin {
 

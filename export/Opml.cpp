@@ -1,9 +1,14 @@
 #include "export/Opml.h"
 
 #include "core/Error.h"
+#include "core/Os.h"
 #include "os/ErrorText.h"
 
 #include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace orbelin {
 namespace {
