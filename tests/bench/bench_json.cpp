@@ -6,8 +6,14 @@
 //                                                        ratios and the peak memory of one export
 //   bench_json --generate DIR                            only writes the inputs
 //   bench_json --time-job simdjson|export FILE RUNS      the median milliseconds of one job
-//   bench_json --job simdjson|export|none FILE           one job, in a process of its own
+//   bench_json --job simdjson|export|save|none FILE      one job, in a process of its own
+//   bench_json --time-process save|... FILE RUNS         the median milliseconds of RUNS new
+//                                                        processes of that job, less start-up
 //   bench_json --export-once FILE                        one export; prints its peak memory
+//   bench_json --fresh-page                              microseconds a new 4 KiB page costs
+//
+// "export" leaves the writing of the file out; "save" is the whole job the program does on a
+// click: it also writes the file beside the old one, flushes it to disk and puts it in place.
 //
 // The inputs are generated with a fixed seed into DIR (by default "bench-data" beside the
 // program, in the build folder) and kept there: one folder per size, each holding a
@@ -413,10 +419,32 @@ class MappedContent final : public orbelin::FileContent {
 
 constexpr std::size_t kPiece = 64 * 1024;
 
+// Writes bytes to path as the program does: a new file beside it, flushed to disk, then renamed
+// over it in one step.
+void ReplaceOnDisk(const fs::path& path, std::string_view bytes) {
+  const fs::path temp = path.string() + ".new";
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot create " + temp.string());
+  bool good = true;
+  while (good && !bytes.empty()) {
+    const ssize_t put = write(fd, bytes.data(), bytes.size());
+    good = put > 0;
+    if (good) bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  good = good && fsync(fd) == 0;
+  good = close(fd) == 0 && good;
+  if (!good || std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::remove(temp.c_str());
+    throw std::runtime_error("cannot write " + path.string());
+  }
+}
+
 class BenchOs final : public orbelin::Os {
  public:
-  // The finished file's bytes. Writing them is left out: a disk's speed is not the reader's.
+  // The finished file's bytes. Unless a folder to save into is given, writing them is left out: a
+  // disk's speed is not the reader's.
   std::string written;
+  fs::path save_into;
 
   std::unique_ptr<orbelin::FileContent> ReadFile(const std::string& path) override {
     return std::make_unique<MappedContent>(Native(path));
@@ -427,7 +455,8 @@ class BenchOs final : public orbelin::Os {
     while (read(fd.get(), piece.data(), piece.size()) > 0) {
     }
   }
-  void ReplaceFile(const std::string&, std::string_view bytes) override {
+  void ReplaceFile(const std::string& path, std::string_view bytes) override {
+    if (!save_into.empty()) ReplaceOnDisk(save_into / path, bytes);
     if (keep) {
       written = bytes;
     } else {
@@ -459,12 +488,13 @@ class SilentView final : public orbelin::View {
 
 // The click on "Save the Feeds": the probe, the load, the walk, the finished bytes.
 std::string OrbelinJob(const fs::path& dir, const std::string& label, bool keep = true,
-                       std::size_t* size = nullptr) {
+                       std::size_t* size = nullptr, const fs::path& save_into = {}) {
   orbelin::AppState state;
   state.UserDataDir = dir.string() + "\\";
   state.ProfileDirs.Add(label, label);
   BenchOs os;
   os.keep = keep;
+  os.save_into = save_into;
   SilentView view(label);
   orbelin::btnSaveClick(state, os, view);
   if (view.shown != std::vector<std::string>{"Opml file is saved!"}) {
@@ -527,10 +557,15 @@ std::string SimdjsonJob(const std::string& path) { return orbelin::BuildOpml(Sim
 std::size_t RunJob(const std::string& job, const fs::path& file) {
   if (job == "none") return 0;
   if (job == "simdjson") return SimdjsonJob(file.string()).size();
-  if (job != "export") throw std::runtime_error("no job named " + job);
+  if (job != "export" && job != "save") throw std::runtime_error("no job named " + job);
+  const fs::path dir = file.parent_path().parent_path();
+  fs::path save_into;
+  if (job == "save") {
+    save_into = dir / "saved";
+    fs::create_directories(save_into);
+  }
   std::size_t size = 0;
-  (void)OrbelinJob(file.parent_path().parent_path(), file.parent_path().filename().string(), false,
-                   &size);
+  (void)OrbelinJob(dir, file.parent_path().filename().string(), false, &size, save_into);
   return size;
 }
 
@@ -788,9 +823,9 @@ ProcessTimes TimeProcess(const std::string& self, const std::string& job, const 
 }
 
 void PrintOneJobAProcess(const std::string& self, const fs::path& dir) {
-  const std::array<const char*, 3> jobs = {"none", "export", "simdjson"};
-  const std::array<const char*, 3> names = {"start-up alone (no job)", "Orbelin export",
-                                            "simdjson On-Demand"};
+  const std::array<const char*, 4> jobs = {"none", "export", "simdjson", "save"};
+  const std::array<const char*, 4> names = {"start-up alone (no job)", "Orbelin export",
+                                            "simdjson On-Demand", "Orbelin save, file written"};
   std::printf(
       "\none job a process: every round starts this program once for each job, in turn; medians "
       "of the rounds,\nratios pair by pair within a round, and of the medians less the start-up "
@@ -801,10 +836,10 @@ void PrintOneJobAProcess(const std::string& self, const fs::path& dir) {
     if (input.bytes == 0) continue;
     const fs::path file = PreferencesOf(dir, input.label);
     const int rounds = input.bytes >= 50'000'000 ? 9 : 21;
-    std::array<std::vector<double>, 3> wall, cpu;
+    std::array<std::vector<double>, jobs.size()> wall, cpu;
     std::vector<double> wall_ratio, cpu_ratio;
     for (int round = 0; round <= rounds; ++round) {
-      std::array<ProcessTimes, 3> took{};
+      std::array<ProcessTimes, jobs.size()> took{};
       for (std::size_t i = 0; i < jobs.size(); ++i) {
         const std::size_t job = (i + static_cast<std::size_t>(round)) % jobs.size();
         took[job] = TimeProcess(self, jobs[job], file);
@@ -824,6 +859,9 @@ void PrintOneJobAProcess(const std::string& self, const fs::path& dir) {
       if (job == 1) {
         std::printf(" %10.2f %10.2f %12.2f", MedianMs(wall_ratio), MedianMs(cpu_ratio),
                     (MedianMs(wall[1]) - start_wall) / (MedianMs(wall[2]) - start_wall));
+      } else if (job == 3) {
+        std::printf(" %10s %10s %12.2f", "", "",
+                    (MedianMs(wall[3]) - start_wall) / (MedianMs(wall[2]) - start_wall));
       }
       std::printf("\n");
     }
@@ -851,6 +889,50 @@ int ExportOnce(const fs::path& file) {
       static_cast<double>(peak - before) * 1024 / static_cast<double>(fs::file_size(file));
   std::printf("%.1f MB, %.2f x the file (%zu bytes of OPML)\n", mb, ratio, opml);
   return 0;
+}
+
+// Wall milliseconds of one job in a new process, less a new process that does nothing: the
+// medians of runs of each, started in turn after one of each to warm the caches.
+int TimeProcessJob(const std::string& self, const std::string& job, const fs::path& file,
+                   int runs) {
+  if (runs < 1) throw std::runtime_error("at least one run is timed");
+  std::vector<double> times, empty;
+  for (int i = 0; i <= runs; ++i) {
+    const double took = TimeProcess(self, job, file).wall_ms;
+    const double none = TimeProcess(self, "none", file).wall_ms;
+    if (i == 0) continue;
+    times.push_back(took);
+    empty.push_back(none);
+  }
+  std::printf("%.1f\n", MedianMs(times) - MedianMs(empty));
+  return 0;
+}
+
+// What a page of new memory costs this machine: a new mapping, each of its pages written once,
+// the median of a few. Where this is dear (a virtual machine, say), a reader that loads a whole
+// file into new memory pays for it in a way one that reads through a small window does not.
+double FreshPageMicros() {
+  constexpr std::size_t kBytes = std::size_t{64} << 20;
+  constexpr std::size_t kPage = 4096;
+  std::vector<double> each;
+  for (int round = 0; round < 5; ++round) {
+    void* memory =
+        mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) throw std::runtime_error("cannot map new memory");
+    auto* bytes = static_cast<volatile char*>(memory);
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t at = 0; at < kBytes; at += kPage) bytes[at] = 1;
+    const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+    munmap(memory, kBytes);
+    each.push_back(took.count() / static_cast<double>(kBytes / kPage));
+  }
+  return MedianMs(each);
+}
+
+void PrintFreshPage() {
+  const double micros = FreshPageMicros();
+  std::printf("a fresh 4 KiB page of memory costs %.2f us on this machine (%s)\n", micros,
+              micros >= 2.0 ? "dear" : "cheap");
 }
 
 int TimeJob(const std::string& job, const fs::path& file, int runs) {
@@ -885,6 +967,14 @@ int main(int argc, char** argv) {
       return TimeJob(args[2], args[3], std::stoi(args[4]));
     }
     if (args.size() == 3 && args[1] == "--export-once") return ExportOnce(args[2]);
+    if (args.size() == 5 && args[1] == "--time-process") {
+      return TimeProcessJob(fs::canonical("/proc/self/exe").string(), args[2], args[3],
+                            std::stoi(args[4]));
+    }
+    if (args.size() == 2 && args[1] == "--fresh-page") {
+      std::printf("%.2f\n", FreshPageMicros());
+      return 0;
+    }
     if (args.size() == 4 && args[1] == "--job") {
       std::printf("%zu\n", RunJob(args[2], args[3]));
       return 0;
@@ -946,8 +1036,10 @@ int main(int argc, char** argv) {
   // The table: medians, speed, and each row against the floor and the two readers. On a shared
   // machine the wall-clock time also holds the waits for a processor; the thread's processor time
   // (user and system, page faults included) is what the job itself cost.
+  std::printf("\n");
+  PrintFreshPage();
   std::printf(
-      "\nmedians of 7 runs, interleaved; ratios of processor time, and of wall time to "
+      "medians of 7 runs, interleaved; ratios of processor time, and of wall time to "
       "simdjson\n");
   std::printf("%-34s %8s %8s %8s %8s %8s %8s %8s %8s\n", "", "wall ms", "cpu ms", "MB/s cpu",
               "/buffer", "/mapped", "/Rapid", "/simdjson", "wall/simd");
