@@ -1,5 +1,6 @@
 # The code is in layers, one folder each, and each may use only the layers below it:
-#   core <- os <- json <- profiles <- export <- app, with os/win32 above os and app/win32 on top.
+#   core <- os <- json/scan <- json <- profiles <- export <- app, with os/win32 above os and
+#   app/win32 on top.
 # Every layer is a target whose include path holds its own folder's headers and nothing else, and
 # a target sees another layer's headers only by linking it. An include against that direction then
 # fails to compile ("No such file or directory") instead of passing quietly. A layer may keep some

@@ -2,7 +2,8 @@
 // masks (quotes, backslashes, what lies inside strings, where tokens start), which also check the
 // UTF-8, the characters allowed in strings and the escapes; then the token starts alone are walked
 // with an explicit stack of open containers, so that no input, however deep, can exhaust the
-// machine stack. Bytes inside strings are never visited one by one.
+// machine stack. Bytes inside strings are never visited one by one. The masks are made by a scan
+// kernel (json/scan), the widest this processor runs unless the reader is told otherwise.
 //
 // The bytes are read through a window the reader fills from the file, a large piece at a time;
 // the document afterwards reads its few values from the file's view. Nothing is promised after
@@ -10,6 +11,10 @@
 // blanks, and every token is read against the window's end, which grows where a number runs on.
 #include "json/JSONValue.h"
 
+#include "json/scan/Block.h"
+#include "json/scan/Classes.h"
+#include "json/scan/Find.h"
+#include "json/scan/Kernels.h"
 #include "os/Utf.h"
 
 #include <algorithm>
@@ -19,25 +24,6 @@
 #include <limits>
 #include <unordered_map>
 #include <utility>
-
-// x86-64 always has SSE2; elsewhere (and on 32-bit x86 without it) the masks are built a byte at a
-// time, which is slower but gives the same bits.
-#if !defined(ORBELIN_NO_SIMD) && \
-    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
-#define ORBELIN_SSE2
-#include <emmintrin.h>
-#endif
-// Where the compiler can build single functions for AVX2 (GCC and Clang), the widest scan is built
-// too and chosen at run time.
-#if defined(ORBELIN_SSE2) && !defined(ORBELIN_NO_AVX2) && \
-    (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
-#define ORBELIN_AVX2
-#include <immintrin.h>
-// Where AVX2 is built, the AVX-512 scan (with its byte-wide permutes) is built beside it.
-#if !defined(ORBELIN_NO_AVX512)
-#define ORBELIN_AVX512
-#endif
-#endif
 
 // Under AddressSanitizer the reader marks the unused part of its buffer, so that a read past the
 // bytes it holds is caught as a read past a file's end would be.
@@ -114,35 +100,19 @@ struct JSONDocumentData {
 
 namespace {
 
+using scan::BlockMasks;
+using scan::IsBlank;
+using scan::IsDigit;
+using scan::IsOperator;
+using scan::kBlock;
+
 // Offsets and indices are 32-bit to keep slots small; longer texts are not read. A single string
 // or number of 512 MiB or more, or a container of 2^29 values or more, is refused too.
 constexpr std::size_t kMaxBytes = std::numeric_limits<std::uint32_t>::max();
 constexpr std::size_t kMaxSize = (std::size_t{1} << 29) - 1;
 
-constexpr std::size_t kBlock = 64;
 constexpr std::uint64_t kEvenBits = 0x5555555555555555u;
 constexpr std::uint64_t kOddBits = ~kEvenBits;
-
-constexpr bool IsBlank(unsigned char c) noexcept {
-  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
-constexpr bool IsOperator(unsigned char c) noexcept {
-  return c == '{' || c == '}' || c == '[' || c == ']' || c == ',' || c == ':';
-}
-constexpr bool IsDigit(unsigned char c) noexcept { return c >= '0' && c <= '9'; }
-
-constexpr int HexValue(unsigned char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The letters that may follow a backslash in a string.
-constexpr std::string_view kEscapeLetters = "\"\\/bfnrtu";
-constexpr bool IsEscapeLetter(unsigned char c) noexcept {
-  return kEscapeLetters.find(static_cast<char>(c)) != std::string_view::npos;
-}
 
 // Each bit set where an odd number of the bits up to it (itself included) are set.
 inline std::uint64_t PrefixXor(std::uint64_t x) noexcept {
@@ -181,35 +151,6 @@ inline std::uint64_t EscapedBytes(std::uint64_t backslashes, std::uint64_t& carr
   return (even_ends & kOddBits) | (odd_ends & kEvenBits);
 }
 
-// What a block of 64 bytes holds, one bit a byte (bit i for byte i): the masks the reader works
-// from. They are made for many blocks at once, with the widest vectors the processor has.
-struct BlockMasks {
-  std::uint64_t quote;
-  std::uint64_t backslash;
-  std::uint64_t control;  // 0x00 to 0x1F
-  std::uint64_t space;
-  std::uint64_t operators;  // '{', '}', '[', ']', ',' and ':'
-  // Where escapes can matter (the block, or the end of the block before, holds a backslash): the
-  // bytes that may follow a backslash, the 'u's among them, and hex digits. Elsewhere they may be
-  // left zero.
-  std::uint64_t escape_letters;
-  std::uint64_t u;
-  std::uint64_t hex;
-};
-
-// Whether a block needs its escape masks: it holds a backslash, or the block before does among
-// its last six bytes, where an escape can begin that ends in this block.
-inline bool NeedsEscapeMasks(std::uint64_t backslash, std::uint64_t backslash_before) noexcept {
-  return (backslash | (backslash_before >> 58)) != 0;
-}
-
-// Describes `blocks` whole blocks from p into out. With check_utf8 it also checks their UTF-8,
-// each byte with the three before it, so a sequence may run on from one block into the next;
-// before is the 16 bytes before p, or nullptr where p is the start of the text. False when the
-// UTF-8 is ill-formed.
-using DescribeBlocks = bool (*)(const unsigned char* p, std::size_t blocks,
-                                const unsigned char* before, bool check_utf8, BlockMasks* out);
-
 // Whether text that ends with these last bytes leaves a UTF-8 sequence unfinished: a lead byte
 // wanting more bytes than there are. The text has already passed the check up to its end.
 bool EndsInsideSequence(const unsigned char* text, std::size_t size) noexcept {
@@ -221,461 +162,11 @@ bool EndsInsideSequence(const unsigned char* text, std::size_t size) noexcept {
   return false;
 }
 
-// A byte's classes, a bit each, as the masks hold them. Bytes from 0x80 up belong to none.
-enum Class : unsigned char {
-  kQuote = 1,
-  kBackslash = 2,
-  kControl = 4,
-  kSpace = 8,
-  kOperator = 16,
-  kEscapeLetter = 32,
-  kU = 64,
-  kHex = 128,
-};
-
-// The classes of the bytes 0x00 to 0x7F.
-struct ClassTable {
-  std::array<unsigned char, 128> classes{};
-  constexpr ClassTable() {
-    for (std::size_t b = 0; b < classes.size(); ++b) {
-      const auto c = static_cast<unsigned char>(b);
-      unsigned bits = 0;
-      if (c == '"') bits |= kQuote;
-      if (c == '\\') bits |= kBackslash;
-      if (c < 0x20) bits |= kControl;
-      if (c == ' ') bits |= kSpace;
-      if (IsOperator(c)) bits |= kOperator;
-      if (IsEscapeLetter(c)) bits |= kEscapeLetter;
-      if (c == 'u') bits |= kU;
-      if (HexValue(c) >= 0) bits |= kHex;
-      classes.at(b) = static_cast<unsigned char>(bits);
-    }
-  }
-};
-constexpr ClassTable kClasses;
-
-// Byte by byte: the same masks, for processors without SSE2. UTF-8 is checked apart from them.
-bool DescribePortable(const unsigned char* p, std::size_t blocks, const unsigned char* /*before*/,
-                      bool /*check_utf8*/, BlockMasks* out) {
-  for (std::size_t block = 0; block < blocks; ++block, p += kBlock) {
-    BlockMasks masks{};
-    for (std::size_t i = 0; i < kBlock; ++i) {
-      const unsigned classes = p[i] < 0x80 ? kClasses.classes.at(p[i]) : 0;
-      const auto bit = [&](Class c) { return (classes & c) != 0 ? std::uint64_t{1} << i : 0; };
-      masks.quote |= bit(kQuote);
-      masks.backslash |= bit(kBackslash);
-      masks.control |= bit(kControl);
-      masks.space |= bit(kSpace);
-      masks.operators |= bit(kOperator);
-      masks.escape_letters |= bit(kEscapeLetter);
-      masks.u |= bit(kU);
-      masks.hex |= bit(kHex);
-    }
-    out[block] = masks;
-  }
-  return true;
-}
-
-#ifdef ORBELIN_SSE2
-// Sixteen bytes at a time: every x86-64 processor has SSE2.
-namespace sse2 {
-
-inline __m128i Byte(unsigned char c) noexcept { return _mm_set1_epi8(static_cast<char>(c)); }
-inline std::uint64_t Bits(__m128i a, __m128i b, __m128i c, __m128i d) noexcept {
-  const auto bits = [](__m128i v) {
-    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v)));
-  };
-  return bits(a) | bits(b) << 16 | bits(c) << 32 | bits(d) << 48;
-}
-// The bytes k places back: the vector before's last k bytes, then v's first 16 - k.
-template <int k>
-inline __m128i Back(__m128i v, __m128i before) noexcept {
-  return _mm_or_si128(_mm_slli_si128(v, k), _mm_srli_si128(before, 16 - k));
-}
-
-// Nonzero in each byte that the bytes before it want to be a continuation byte: a two-byte lead
-// one back, a three-byte lead up to two back, a four-byte lead up to three back.
-inline __m128i Wanted(__m128i v, __m128i before) noexcept {
-  return _mm_or_si128(_mm_subs_epu8(Back<1>(v, before), Byte(0xBF)),
-                      _mm_or_si128(_mm_subs_epu8(Back<2>(v, before), Byte(0xDF)),
-                                   _mm_subs_epu8(Back<3>(v, before), Byte(0xEF))));
-}
-
-// 0xFF in each byte of v that breaks the rules of UTF-8.
-inline __m128i Utf8Faults(__m128i v, __m128i before) noexcept {
-  const __m128i back1 = Back<1>(v, before);
-  // Signed, 0x80 to 0xBF are the bytes below -64; below -96 is 0x80 to 0x9F, below -112 is 0x80
-  // to 0x8F.
-  const __m128i continuation = _mm_cmplt_epi8(v, Byte(0xC0));
-  const __m128i below_a0 = _mm_cmplt_epi8(v, Byte(0xA0));
-  const __m128i below_90 = _mm_cmplt_epi8(v, Byte(0x90));
-  const __m128i wanted = _mm_cmpgt_epi8(Wanted(v, before), _mm_setzero_si128());
-  // Continuation bytes exactly where leads want them.
-  __m128i faults = _mm_xor_si128(wanted, continuation);
-  // Bytes that never occur: 0xC0, 0xC1 (overlong leads) and 0xF5 to 0xFF.
-  faults = _mm_or_si128(faults, _mm_cmpeq_epi8(_mm_and_si128(v, Byte(0xFE)), Byte(0xC0)));
-  faults = _mm_or_si128(faults, _mm_cmpeq_epi8(_mm_max_epu8(v, Byte(0xF5)), v));
-  // The second bytes that rule out overlong forms, surrogates and code points past U+10FFFF.
-  faults = _mm_or_si128(faults, _mm_and_si128(_mm_cmpeq_epi8(back1, Byte(0xE0)), below_a0));
-  faults = _mm_or_si128(faults, _mm_andnot_si128(below_a0, _mm_cmpeq_epi8(back1, Byte(0xED))));
-  faults = _mm_or_si128(faults, _mm_and_si128(_mm_cmpeq_epi8(back1, Byte(0xF0)), below_90));
-  faults = _mm_or_si128(faults, _mm_andnot_si128(below_90, _mm_cmpeq_epi8(back1, Byte(0xF4))));
-  return faults;
-}
-
-// Whether the last three bytes hold a lead byte, which may want bytes of the next block.
-inline bool MayWantMore(__m128i v) noexcept {
-  return (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, Byte(0xC0)), v)) & 0xE000) != 0;
-}
-
-bool Describe(const unsigned char* p, std::size_t blocks, const unsigned char* before,
-              bool check_utf8, BlockMasks* out) {
-  __m128i last = before != nullptr ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(before))
-                                   : _mm_setzero_si128();
-  bool pending = MayWantMore(last);
-  const __m128i top = Byte(0x1F);
-  for (std::size_t block = 0; block < blocks; ++block, p += kBlock) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
-    const auto equal = [&](unsigned char x) {
-      const __m128i byte = Byte(x);
-      return Bits(_mm_cmpeq_epi8(a, byte), _mm_cmpeq_epi8(b, byte), _mm_cmpeq_epi8(c, byte),
-                  _mm_cmpeq_epi8(d, byte));
-    };
-    // max(v, 0x1F) is 0x1F exactly for the bytes 0x00 to 0x1F, compared unsigned.
-    const auto control = [&top](__m128i v) { return _mm_cmpeq_epi8(_mm_max_epu8(v, top), top); };
-    // '[' | 0x20 is '{' and ']' | 0x20 is '}'; no other byte gives either.
-    const auto operators = [](__m128i v) {
-      const __m128i folded = _mm_or_si128(v, Byte(0x20));
-      return _mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi8(folded, Byte('{')), _mm_cmpeq_epi8(folded, Byte('}'))),
-          _mm_or_si128(_mm_cmpeq_epi8(v, Byte(',')), _mm_cmpeq_epi8(v, Byte(':'))));
-    };
-    BlockMasks& masks = out[block];
-    masks.quote = equal('"');
-    masks.backslash = equal('\\');
-    masks.space = equal(' ');
-    masks.control = Bits(control(a), control(b), control(c), control(d));
-    masks.operators = Bits(operators(a), operators(b), operators(c), operators(d));
-    if (block == 0 || NeedsEscapeMasks(masks.backslash, out[block - 1].backslash)) {
-      const auto letters = [](__m128i v) {
-        __m128i hits = _mm_setzero_si128();
-        for (const char letter : kEscapeLetters) {
-          hits = _mm_or_si128(hits, _mm_cmpeq_epi8(v, Byte(static_cast<unsigned char>(letter))));
-        }
-        return hits;
-      };
-      // Digits, then a-f after folding A-F onto them; signed compares bound ranges below 0x80.
-      const auto hex = [](__m128i v) {
-        const auto in = [](__m128i x, unsigned char lo, unsigned char hi) {
-          return _mm_and_si128(_mm_cmpgt_epi8(x, Byte(static_cast<unsigned char>(lo - 1))),
-                               _mm_cmplt_epi8(x, Byte(static_cast<unsigned char>(hi + 1))));
-        };
-        return _mm_or_si128(in(v, '0', '9'), in(_mm_or_si128(v, Byte(0x20)), 'a', 'f'));
-      };
-      masks.escape_letters = Bits(letters(a), letters(b), letters(c), letters(d));
-      masks.u = equal('u');
-      masks.hex = Bits(hex(a), hex(b), hex(c), hex(d));
-    } else {
-      masks.escape_letters = masks.u = masks.hex = 0;
-    }
-    if (check_utf8 &&
-        (pending || _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0)) {
-      const __m128i faults = _mm_or_si128(_mm_or_si128(Utf8Faults(a, last), Utf8Faults(b, a)),
-                                          _mm_or_si128(Utf8Faults(c, b), Utf8Faults(d, c)));
-      if (_mm_movemask_epi8(faults) != 0) return false;
-      pending = MayWantMore(d);
-    } else {
-      pending = false;
-    }
-    last = d;
-  }
-  return true;
-}
-
-}  // namespace sse2
-#endif
-
-#ifdef ORBELIN_AVX2
-// Thirty-two bytes at a time, where the processor has AVX2. Each function here carries that target
-// itself, so nothing else is built for AVX2 and the program still runs where it is missing.
-namespace avx2 {
-
-#define ORBELIN_AVX2_TARGET __attribute__((target("avx2")))
-
-ORBELIN_AVX2_TARGET inline __m256i Byte(unsigned char c) noexcept {
-  return _mm256_set1_epi8(static_cast<char>(c));
-}
-ORBELIN_AVX2_TARGET inline std::uint64_t Bits(__m256i lo, __m256i hi) noexcept {
-  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(lo))) |
-         static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(hi))) << 32;
-}
-ORBELIN_AVX2_TARGET inline std::uint64_t Equal(__m256i lo, __m256i hi, unsigned char c) noexcept {
-  const __m256i x = Byte(c);
-  return Bits(_mm256_cmpeq_epi8(lo, x), _mm256_cmpeq_epi8(hi, x));
-}
-// max(v, 0x1F) is 0x1F exactly for the bytes 0x00 to 0x1F, compared unsigned.
-ORBELIN_AVX2_TARGET inline __m256i Control(__m256i v) noexcept {
-  const __m256i top = Byte(0x1F);
-  return _mm256_cmpeq_epi8(_mm256_max_epu8(v, top), top);
-}
-// '[' | 0x20 is '{' and ']' | 0x20 is '}'; no other byte gives either.
-ORBELIN_AVX2_TARGET inline __m256i Operators(__m256i v) noexcept {
-  const __m256i folded = _mm256_or_si256(v, Byte(0x20));
-  return _mm256_or_si256(
-      _mm256_or_si256(_mm256_cmpeq_epi8(folded, Byte('{')), _mm256_cmpeq_epi8(folded, Byte('}'))),
-      _mm256_or_si256(_mm256_cmpeq_epi8(v, Byte(',')), _mm256_cmpeq_epi8(v, Byte(':'))));
-}
-// The bytes that may follow a backslash.
-ORBELIN_AVX2_TARGET inline __m256i EscapeLetters(__m256i v) noexcept {
-  __m256i hits = _mm256_setzero_si256();
-  for (const char letter : kEscapeLetters) {
-    hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(v, Byte(static_cast<unsigned char>(letter))));
-  }
-  return hits;
-}
-// Digits, then a-f after folding A-F onto them; signed compares bound ranges below 0x80.
-ORBELIN_AVX2_TARGET inline __m256i InRange(__m256i v, unsigned char lo, unsigned char hi) noexcept {
-  return _mm256_and_si256(_mm256_cmpgt_epi8(v, Byte(static_cast<unsigned char>(lo - 1))),
-                          _mm256_cmpgt_epi8(Byte(static_cast<unsigned char>(hi + 1)), v));
-}
-ORBELIN_AVX2_TARGET inline __m256i Hex(__m256i v) noexcept {
-  return _mm256_or_si256(InRange(v, '0', '9'), InRange(_mm256_or_si256(v, Byte(0x20)), 'a', 'f'));
-}
-// The bytes k places back: the vector before's last k bytes, then v's first 32 - k.
-template <int k>
-ORBELIN_AVX2_TARGET inline __m256i Back(__m256i v, __m256i before) noexcept {
-  return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(before, v, 0x21), 16 - k);
-}
-// Whether the last three bytes hold a lead byte, which may want bytes of the next block.
-ORBELIN_AVX2_TARGET inline bool MayWantMore(__m256i v) noexcept {
-  const __m256i lead = Byte(0xC0);
-  return (static_cast<unsigned>(
-              _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, lead), v))) &
-          0xE0000000u) != 0;
-}
-
-// 0xFF in each byte of v that breaks the rules of UTF-8, as the SSE2 form judges them.
-ORBELIN_AVX2_TARGET inline __m256i Utf8Faults(__m256i v, __m256i before) noexcept {
-  const __m256i back1 = Back<1>(v, before);
-  const __m256i continuation = _mm256_cmpgt_epi8(Byte(0xC0), v);
-  const __m256i below_a0 = _mm256_cmpgt_epi8(Byte(0xA0), v);
-  const __m256i below_90 = _mm256_cmpgt_epi8(Byte(0x90), v);
-  const __m256i wanted =
-      _mm256_or_si256(_mm256_subs_epu8(back1, Byte(0xBF)),
-                      _mm256_or_si256(_mm256_subs_epu8(Back<2>(v, before), Byte(0xDF)),
-                                      _mm256_subs_epu8(Back<3>(v, before), Byte(0xEF))));
-  __m256i faults =
-      _mm256_xor_si256(_mm256_cmpgt_epi8(wanted, _mm256_setzero_si256()), continuation);
-  faults = _mm256_or_si256(faults, _mm256_cmpeq_epi8(_mm256_and_si256(v, Byte(0xFE)), Byte(0xC0)));
-  faults = _mm256_or_si256(faults, _mm256_cmpeq_epi8(_mm256_max_epu8(v, Byte(0xF5)), v));
-  faults =
-      _mm256_or_si256(faults, _mm256_and_si256(_mm256_cmpeq_epi8(back1, Byte(0xE0)), below_a0));
-  faults =
-      _mm256_or_si256(faults, _mm256_andnot_si256(below_a0, _mm256_cmpeq_epi8(back1, Byte(0xED))));
-  faults =
-      _mm256_or_si256(faults, _mm256_and_si256(_mm256_cmpeq_epi8(back1, Byte(0xF0)), below_90));
-  faults =
-      _mm256_or_si256(faults, _mm256_andnot_si256(below_90, _mm256_cmpeq_epi8(back1, Byte(0xF4))));
-  return faults;
-}
-
-ORBELIN_AVX2_TARGET bool Describe(const unsigned char* p, std::size_t blocks,
-                                  const unsigned char* before, bool check_utf8, BlockMasks* out) {
-  __m256i last = _mm256_setzero_si256();
-  if (before != nullptr) {
-    // Its 16 bytes go to the high half, where the bytes before the next vector are looked for.
-    last =
-        _mm256_inserti128_si256(last, _mm_loadu_si128(reinterpret_cast<const __m128i*>(before)), 1);
-  }
-  bool pending = MayWantMore(last);
-  for (std::size_t block = 0; block < blocks; ++block, p += kBlock) {
-    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    BlockMasks& masks = out[block];
-    masks.quote = Equal(lo, hi, '"');
-    masks.backslash = Equal(lo, hi, '\\');
-    masks.space = Equal(lo, hi, ' ');
-    masks.control = Bits(Control(lo), Control(hi));
-    masks.operators = Bits(Operators(lo), Operators(hi));
-    if (block == 0 || NeedsEscapeMasks(masks.backslash, out[block - 1].backslash)) {
-      masks.escape_letters = Bits(EscapeLetters(lo), EscapeLetters(hi));
-      masks.u = Equal(lo, hi, 'u');
-      masks.hex = Bits(Hex(lo), Hex(hi));
-    } else {
-      masks.escape_letters = masks.u = masks.hex = 0;
-    }
-    if (check_utf8 && (pending || _mm256_movemask_epi8(_mm256_or_si256(lo, hi)) != 0)) {
-      const __m256i faults = _mm256_or_si256(Utf8Faults(lo, last), Utf8Faults(hi, lo));
-      if (_mm256_movemask_epi8(faults) != 0) return false;
-      pending = MayWantMore(hi);
-    } else {
-      pending = false;
-    }
-    last = hi;
-  }
-  return true;
-}
-
-#undef ORBELIN_AVX2_TARGET
-
-// Whether the processor and the system both support AVX2 (the system must save the wide
-// registers, which the compiler's check looks at too).
-bool Available() noexcept {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}
-
-}  // namespace avx2
-#endif
-
-#ifdef ORBELIN_AVX512
-// Sixty-four bytes at a time, where the processor has AVX-512 with byte-wide permutes: one table
-// lookup gives each byte's classes, and each mask is then one test. Built apart, as AVX2 is.
-namespace avx512 {
-
-#define ORBELIN_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
-
-ORBELIN_AVX512_TARGET inline __m512i Byte(unsigned char c) noexcept {
-  return _mm512_set1_epi8(static_cast<char>(c));
-}
-ORBELIN_AVX512_TARGET inline std::uint64_t Test(__m512i classes, unsigned char bit) noexcept {
-  return _mm512_test_epi8_mask(classes, Byte(bit));
-}
-
-// The bytes from 0xC0 up: leads of sequences longer than one byte, or bytes that never occur.
-ORBELIN_AVX512_TARGET inline std::uint64_t Leads(__m512i v) noexcept {
-  return _mm512_cmpge_epu8_mask(v, Byte(0xC0));
-}
-
-// Whether the last three bytes hold a lead byte, which may want bytes of the next block.
-ORBELIN_AVX512_TARGET inline bool MayWantMore(__m512i v) noexcept { return (Leads(v) >> 61) != 0; }
-
-// A bit set for each byte of v that breaks the rules of UTF-8, as the SSE2 form judges them.
-// before is the vector before v; its last sixteen bytes are all that is looked at.
-ORBELIN_AVX512_TARGET inline std::uint64_t Utf8Faults(__m512i v, __m512i before) noexcept {
-  // Each 16-byte lane of v beside the lane before it: before's last, then v's first three.
-  const __m512i lanes_before =
-      _mm512_permutex2var_epi64(before, _mm512_set_epi64(13, 12, 11, 10, 9, 8, 7, 6), v);
-  const __m512i back1 = _mm512_alignr_epi8(v, lanes_before, 15);
-  const __m512i back2 = _mm512_alignr_epi8(v, lanes_before, 14);
-  const __m512i back3 = _mm512_alignr_epi8(v, lanes_before, 13);
-  // Nonzero where a lead one, two or three back wants a continuation byte.
-  const __m512i wanted = _mm512_or_si512(
-      _mm512_subs_epu8(back1, Byte(0xBF)),
-      _mm512_or_si512(_mm512_subs_epu8(back2, Byte(0xDF)), _mm512_subs_epu8(back3, Byte(0xEF))));
-  // Signed, the continuation bytes are those below -64.
-  const std::uint64_t continuation = _mm512_cmplt_epi8_mask(v, Byte(0xC0));
-  std::uint64_t faults = _mm512_test_epi8_mask(wanted, wanted) ^ continuation;
-  faults |= _mm512_cmpeq_epi8_mask(_mm512_and_si512(v, Byte(0xFE)), Byte(0xC0));
-  faults |= _mm512_cmpge_epu8_mask(v, Byte(0xF5));
-  faults |= _mm512_mask_cmplt_epu8_mask(_mm512_cmpeq_epi8_mask(back1, Byte(0xE0)), v, Byte(0xA0));
-  faults |= _mm512_mask_cmpge_epu8_mask(_mm512_cmpeq_epi8_mask(back1, Byte(0xED)), v, Byte(0xA0));
-  faults |= _mm512_mask_cmplt_epu8_mask(_mm512_cmpeq_epi8_mask(back1, Byte(0xF0)), v, Byte(0x90));
-  faults |= _mm512_mask_cmpge_epu8_mask(_mm512_cmpeq_epi8_mask(back1, Byte(0xF4)), v, Byte(0x90));
-  return faults;
-}
-
-ORBELIN_AVX512_TARGET bool Describe(const unsigned char* p, std::size_t blocks,
-                                    const unsigned char* before, bool check_utf8, BlockMasks* out) {
-  const __m512i table_low = _mm512_loadu_si512(kClasses.classes.data());
-  const __m512i table_high = _mm512_loadu_si512(kClasses.classes.data() + 64);
-  __m512i last = _mm512_setzero_si512();
-  if (before != nullptr) {
-    // Its 16 bytes go to the top lane, where the bytes before the next vector are looked for.
-    last = _mm512_inserti32x4(last, _mm_loadu_si128(reinterpret_cast<const __m128i*>(before)), 3);
-  }
-  bool pending = MayWantMore(last);
-  for (std::size_t block = 0; block < blocks; ++block, p += kBlock) {
-    const __m512i v = _mm512_loadu_si512(p);
-    const std::uint64_t high = _mm512_movepi8_mask(v);
-    // The table is looked up by each byte's low seven bits; bytes from 0x80 up take no class.
-    const __m512i classes = _mm512_maskz_permutex2var_epi8(~high, table_low, v, table_high);
-    BlockMasks& masks = out[block];
-    masks.quote = Test(classes, kQuote);
-    masks.backslash = Test(classes, kBackslash);
-    masks.control = Test(classes, kControl);
-    masks.space = Test(classes, kSpace);
-    masks.operators = Test(classes, kOperator);
-    masks.escape_letters = Test(classes, kEscapeLetter);
-    masks.u = Test(classes, kU);
-    masks.hex = Test(classes, kHex);
-    if (check_utf8 && (pending || high != 0)) {
-      if (Utf8Faults(v, last) != 0) return false;
-      pending = MayWantMore(v);
-    } else {
-      pending = false;
-    }
-    last = v;
-  }
-  return true;
-}
-
-#undef ORBELIN_AVX512_TARGET
-
-// Token offsets packed with a byte compress, which needs AVX-512 VBMI2 as well.
-#define ORBELIN_COMPRESS_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt")))
-
-// Writes the offset of each token whose bit is set, the block's offset plus the bit's place, from
-// out on, in order, with one compress and no chain of one step a token. Each store writes 16
-// offsets, so up to 15 past the last are written too; the buffer has room for them.
-ORBELIN_COMPRESS_TARGET inline void PackOffsets(std::uint64_t tokens, std::uint32_t block,
-                                                std::uint32_t* out) noexcept {
-  const __m512i places = _mm512_set_epi8(
-      63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41,
-      40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18,
-      17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-  const __m512i packed = _mm512_maskz_compress_epi8(tokens, places);
-  const __m512i base = _mm512_set1_epi32(static_cast<int>(block));
-  // The zero-masked forms, whose unmasked ones GCC 12 warns about for an unset operand.
-  const auto store = [&](std::uint32_t* to, __m128i sixteen) ORBELIN_COMPRESS_TARGET {
-    _mm512_storeu_si512(to, _mm512_add_epi32(base, _mm512_maskz_cvtepu8_epi32(0xFFFF, sixteen)));
-  };
-  const auto count = std::popcount(tokens);
-  store(out, _mm512_maskz_extracti32x4_epi32(0xF, packed, 0));
-  if (count > 16) store(out + 16, _mm512_maskz_extracti32x4_epi32(0xF, packed, 1));
-  if (count > 32) {
-    store(out + 32, _mm512_maskz_extracti32x4_epi32(0xF, packed, 2));
-    store(out + 48, _mm512_maskz_extracti32x4_epi32(0xF, packed, 3));
-  }
-}
-
-// Whether the processor and the system both support what this form uses (the compiler's check
-// looks at whether the system saves the wide registers too).
-bool Available() noexcept {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
-         __builtin_cpu_supports("avx512vbmi") != 0;
-}
-
-// Whether the reader may pack token offsets with a byte compress too.
-bool CanCompress() noexcept { return Available() && __builtin_cpu_supports("avx512vbmi2") != 0; }
-
-}  // namespace avx512
-#endif
-
-// The widest form this processor runs, chosen once.
-DescribeBlocks ChooseDescribe() noexcept {
-#if defined(ORBELIN_AVX512)
-  if (avx512::Available()) return avx512::Describe;
-#endif
-#if defined(ORBELIN_AVX2)
-  if (avx2::Available()) return avx2::Describe;
-#endif
-#if defined(ORBELIN_SSE2)
-  return sse2::Describe;
-#else
-  return DescribePortable;
-#endif
-}
-
 // Reads four hex digits; the caller has made sure that four bytes are there.
 inline bool ReadHex4(const unsigned char* p, std::uint32_t& value) noexcept {
   std::uint32_t v = 0;
   for (int i = 0; i < 4; ++i) {
-    const int digit = HexValue(p[i]);
+    const int digit = scan::HexValue(p[i]);
     if (digit < 0) return false;
     v = (v << 4) | static_cast<std::uint32_t>(digit);
   }
@@ -762,8 +253,8 @@ static_assert(kAhead >= 6, "a literal and the byte after it must fit in the marg
 
 class Reader {
  public:
-  Reader(JSONDocumentData& data, const FileContent& content) noexcept
-      : content_(content), size_(content.size()), data_(data) {}
+  Reader(JSONDocumentData& data, const FileContent& content, const scan::Kernel& kernel) noexcept
+      : content_(content), size_(content.size()), kernel_(&kernel), data_(data) {}
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
   Reader(Reader&&) = delete;
@@ -853,21 +344,22 @@ class Reader {
   // copy in tail_ filled up with blanks (which start no token and end any scalar), and checks
   // their UTF-8 where that is asked for. Gives how many blocks, or 0 at ill-formed UTF-8.
   std::size_t DescribeTurn() {
-    static const DescribeBlocks describe = ChooseDescribe();
     const std::size_t left = size_ - at_;
     const std::size_t whole = std::min(kTurnBlocks, left / kBlock);
-    const bool vector_utf8 = need_utf8_ && describe != DescribePortable;
+    const bool vector_utf8 = need_utf8_ && kernel_->checks_utf8;
     Hold(at_ - std::min<std::size_t>(16, at_ - start_), at_ + kTurnBlocks * kBlock + kAhead);
     // Where the text starts there is nothing before: the first block has no bytes to look back at.
     const unsigned char* const before = at_ - start_ >= 16 ? Ptr(at_ - 16) : nullptr;
-    if (whole != 0 && !describe(Ptr(at_), whole, before, vector_utf8, masks_.data())) return 0;
+    if (whole != 0 && !kernel_->describe(Ptr(at_), whole, before, vector_utf8, masks_.data())) {
+      return 0;
+    }
     std::size_t blocks = whole;
     if (whole < kTurnBlocks && left % kBlock != 0) {
       const std::size_t tail_at = at_ + whole * kBlock;
       tail_.fill(' ');
       std::memcpy(tail_.data(), Ptr(tail_at), size_ - tail_at);
       const unsigned char* const tail_before = tail_at - start_ >= 16 ? Ptr(tail_at - 16) : nullptr;
-      if (!describe(tail_.data(), 1, tail_before, vector_utf8, &masks_[whole])) return 0;
+      if (!kernel_->describe(tail_.data(), 1, tail_before, vector_utf8, &masks_[whole])) return 0;
       ++blocks;
     }
     if (need_utf8_ && !vector_utf8 && !CheckUtf8Until(std::min(size_, at_ + blocks * kBlock))) {
@@ -914,13 +406,7 @@ class Reader {
       utf8_ = false;
       return false;
     }
-#ifdef ORBELIN_AVX512
-    static const bool compress = avx512::CanCompress();
-    const bool scanned = compress ? ScanTurnCompressed(blocks) : ScanTurn(blocks);
-#else
-    const bool scanned = ScanTurn(blocks);
-#endif
-    if (!scanned) {
+    if (!ScanTurn(blocks)) {
       scan_fault_ = true;
       return false;
     }
@@ -1016,39 +502,21 @@ class Reader {
   }
   // NOLINTEND(cppcoreguidelines-avoid-goto)
 
-  // Scans the turn's blocks, whose masks are made, and adds their tokens to the buffer. False at a
-  // fault in them.
+  // Scans the turn's blocks, whose masks are made, and has the kernel write their tokens' offsets
+  // to the buffer. False at a fault in them.
   bool ScanTurn(std::size_t blocks) {
+    const auto first = static_cast<std::uint32_t>(at_);
     for (std::size_t block = 0; block < blocks; ++block) {
-      std::uint64_t tokens = 0;
-      std::uint32_t offset = 0;
-      if (!ScanBlock(block, tokens, offset)) return false;
-      for (; tokens != 0; tokens &= tokens - 1) {
-        tokens_[token_count_++] = offset + static_cast<std::uint32_t>(std::countr_zero(tokens));
-      }
+      if (!ScanBlock(block, token_bits_[block])) return false;
     }
+    token_count_ = kernel_->write_tokens(token_bits_.data(), blocks, first, tokens_.data());
     return true;
   }
-
-#ifdef ORBELIN_AVX512
-  // The same, with each block's token offsets packed by one compress where the processor has it.
-  ORBELIN_COMPRESS_TARGET bool ScanTurnCompressed(std::size_t blocks) {
-    for (std::size_t block = 0; block < blocks; ++block) {
-      std::uint64_t tokens = 0;
-      std::uint32_t offset = 0;
-      if (!ScanBlock(block, tokens, offset)) return false;
-      avx512::PackOffsets(tokens, offset, &tokens_[token_count_]);
-      token_count_ += static_cast<std::size_t>(std::popcount(tokens));
-    }
-    return true;
-  }
-#endif
 
   // Scans the turn's block at at_, whose masks are masks_[block], and moves at_ past it: tokens
-  // gets a bit for each token that starts in it, offset where the block starts. False at a fault.
-  bool ScanBlock(std::size_t block, std::uint64_t& tokens, std::uint32_t& offset) {
+  // gets a bit for each token that starts in it. False at a fault.
+  bool ScanBlock(std::size_t block, std::uint64_t& tokens) {
     const std::size_t left = size_ - at_;
-    offset = static_cast<std::uint32_t>(at_);
     const bool scanned = Scan(masks_[block], left >= kBlock ? Ptr(at_) : tail_.data(), tokens);
     at_ += std::min(left, kBlock);
     return scanned;
@@ -1061,6 +529,7 @@ class Reader {
     // Inside a long string most blocks hold no quote, backslash or control character: one test.
     if (was_in_string && (escape_carry_ | hex_carry_) == 0 &&
         (masks.quote | masks.backslash | masks.control) == 0) {
+      tokens = 0;
       return true;
     }
     const std::uint64_t escaped = EscapedBytes(masks.backslash, escape_carry_);
@@ -1244,6 +713,7 @@ class Reader {
 
   const FileContent& content_;
   const std::size_t size_;
+  const scan::Kernel* kernel_;
   // The window: a buffer, and the offsets of the text's bytes it holds, [window_start_,
   // window_end_).
   std::unique_ptr<unsigned char[]> window_;
@@ -1278,24 +748,25 @@ class Reader {
   std::size_t checked_ = 0;  // the UTF-8 before this has passed the check (portable form)
   std::array<BlockMasks, kTurnBlocks> masks_{};
   Padded tail_{};
+  std::array<std::uint64_t, kTurnBlocks> token_bits_{};  // each block's tokens
 
-  // The offsets of the tokens scanned and not yet parsed, and room for a block's packed store past
-  // them.
-  std::array<std::uint32_t, kTurnBlocks * kBlock + kBlock> tokens_{};
+  // The offsets of the tokens scanned and not yet parsed, and room for a writer's stores past them.
+  std::array<std::uint32_t, kTurnBlocks * kBlock + scan::kWriteSlack> tokens_{};
   std::size_t token_count_ = 0;
   std::size_t token_next_ = 0;
 };
 
-// Reads the content from start on into data, whose content it becomes.
+// Reads the content from start on into data, whose content it becomes; kernel describes the blocks.
 Reader::Verdict Read(JSONDocumentData& data, std::unique_ptr<FileContent> content,
-                     std::size_t start, bool scalar_root, bool need_utf8) {
+                     std::size_t start, bool scalar_root, bool need_utf8,
+                     const scan::Kernel& kernel) {
   const std::size_t size = content->size();
   data.bytes = content->view().data();
   data.content = std::move(content);
   if (start > size) return {true, false};
   if (size > kMaxBytes)
     return {!need_utf8 || IsValidUtf8(data.content->view().substr(start)), false};
-  return Reader(data, *data.content).Run(start, scalar_root, need_utf8);
+  return Reader(data, *data.content, kernel).Run(start, scalar_root, need_utf8);
 }
 
 // Bytes in a heap block of exactly their size: nothing follows the last byte, as with a file
@@ -1317,25 +788,6 @@ class ExactCopy final : public FileContent {
 JSONKind JSONValue::Kind() const noexcept { return doc_ ? doc_->KindAt(index_) : JSONKind::Null; }
 
 namespace {
-
-// The first '"' or '\\' from p on; there is one before end.
-const char* QuoteOrBackslash(const char* p, const char* const end) noexcept {
-#ifdef ORBELIN_SSE2
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  while (end - p >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const auto hits = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash))));
-    if (hits != 0) return p + std::countr_zero(hits);
-    p += 16;
-  }
-#else
-  (void)end;
-#endif
-  while (*p != '"' && *p != '\\') ++p;
-  return p;
-}
 
 inline bool IsNumberByte(char c) noexcept {
   return IsDigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.' || c == 'e' ||
@@ -1374,7 +826,7 @@ std::string_view JSONDocumentData::StringAt(std::uint32_t quote_offset) const {
   bool escaped = false;
   const char* quote = first;
   for (;;) {
-    quote = QuoteOrBackslash(quote, end);
+    quote = scan::FindQuoteOrBackslash(quote, end);
     if (*quote == '"') break;
     escaped = true;
     quote += 2;
@@ -1460,28 +912,44 @@ JSONDocument::~JSONDocument() = default;
 void JSONDocument::DataDeleter::operator()(JSONDocumentData* data) const noexcept { delete data; }
 
 JSONDocument JSONDocument::Parse(std::string bytes, std::size_t start) {
+  return Parse(std::move(bytes), start, scan::WidestKernel());
+}
+
+JSONDocument JSONDocument::Parse(std::string bytes, std::size_t start, const scan::Kernel& kernel) {
   auto content = std::make_unique<ExactCopy>(bytes);
   bytes = std::string();
   JSONDocument document;
   document.data_.reset(new JSONDocumentData);
-  if (!Read(*document.data_, std::move(content), start, false, false).json) document.data_.reset();
+  if (!Read(*document.data_, std::move(content), start, false, false, kernel).json) {
+    document.data_.reset();
+  }
   return document;
 }
 
 std::optional<JSONDocument> JSONDocument::ParseUtf8(std::unique_ptr<FileContent> content,
                                                     std::size_t start) {
+  return ParseUtf8(std::move(content), start, scan::WidestKernel());
+}
+
+std::optional<JSONDocument> JSONDocument::ParseUtf8(std::unique_ptr<FileContent> content,
+                                                    std::size_t start, const scan::Kernel& kernel) {
   JSONDocument document;
   document.data_.reset(new JSONDocumentData);
-  const Reader::Verdict verdict = Read(*document.data_, std::move(content), start, false, true);
+  const Reader::Verdict verdict =
+      Read(*document.data_, std::move(content), start, false, true, kernel);
   if (!verdict.utf8) return std::nullopt;
   if (!verdict.json) document.data_.reset();
   return document;
 }
 
 bool JSONDocument::IsValidJSON(std::string_view text) {
+  return IsValidJSON(text, scan::WidestKernel());
+}
+
+bool JSONDocument::IsValidJSON(std::string_view text, const scan::Kernel& kernel) {
   auto content = std::make_unique<ExactCopy>(text);
   JSONDocumentData data;
-  return Read(data, std::move(content), 0, true, false).json;
+  return Read(data, std::move(content), 0, true, false, kernel).json;
 }
 
 JSONValue JSONDocument::Root() const noexcept {

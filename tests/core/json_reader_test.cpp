@@ -1,4 +1,5 @@
-// The JSON reader: what it accepts, what it keeps, and how handles behave.
+// The JSON reader: what it accepts, what it keeps, and how handles behave, with each scan kernel
+// this processor runs.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -9,13 +10,27 @@
 #include <vector>
 
 #include "json/JSONValue.h"
+#include "json/scan/Kernels.h"
+#include "support/Kernels.h"
 
 namespace orbelin {
 namespace {
 
 using namespace std::string_view_literals;
 
-JSONDocument Parse(std::string_view text) { return JSONDocument::Parse(std::string(text)); }
+// Each test runs once with each kernel: what the reader gives must not depend on which kernel
+// describes the blocks.
+class KernelTest : public testing::TestWithParam<scan::Kernel> {
+ protected:
+  static JSONDocument Parse(std::string_view text, std::size_t start = 0) {
+    return JSONDocument::Parse(std::string(text), start, GetParam());
+  }
+  static bool IsValidJSON(std::string_view text) {
+    return JSONDocument::IsValidJSON(text, GetParam());
+  }
+};
+
+auto EveryKernel() { return testing::ValuesIn(scan::AvailableKernels()); }
 
 // Writes a value back as compact JSON. Strings are written as they are, so documents checked with
 // it hold no escapes.
@@ -104,7 +119,10 @@ std::string Levels(std::size_t depth, std::string_view kinds, std::string_view i
 // ---------------------------------------------------------------------------------------------
 // Structure
 
-TEST(JsonReaderStructure, KeepsEveryValueInOrderAndSkipsNestedSiblings) {
+class JsonReaderStructure : public KernelTest {};
+INSTANTIATE_TEST_SUITE_P(Kernels, JsonReaderStructure, EveryKernel(), scan::KernelName);
+
+TEST_P(JsonReaderStructure, KeepsEveryValueInOrderAndSkipsNestedSiblings) {
   // Compact documents come back unchanged only if order, counts and sibling links are right.
   const std::string_view cases[] = {
       "{}",
@@ -127,7 +145,7 @@ TEST(JsonReaderStructure, KeepsEveryValueInOrderAndSkipsNestedSiblings) {
 // Tokens are gathered a block of 64 bytes at a time: blocks holding every number of them, from
 // none to 64, must all give every token. The elements "0" and the commas between them alternate
 // across the blocks, with blanks filling each block up.
-TEST(JsonReaderStructure, BlocksHoldingAnyNumberOfTokens) {
+TEST_P(JsonReaderStructure, BlocksHoldingAnyNumberOfTokens) {
   std::string text = "[" + std::string(63, ' ');
   std::size_t zeros = 0;
   bool zero_next = true;
@@ -155,7 +173,7 @@ TEST(JsonReaderStructure, BlocksHoldingAnyNumberOfTokens) {
   EXPECT_EQ(zero_texts, zeros);
 }
 
-TEST(JsonReaderStructure, CountsAndKinds) {
+TEST_P(JsonReaderStructure, CountsAndKinds) {
   const JSONDocument document = Parse(R"({"o":{"a":1,"b":[]},"a":[1,[2,3],{}],"s":"x"})");
   const JSONValue root = document.Root();
   ASSERT_TRUE(root.IsObject());
@@ -178,7 +196,7 @@ TEST(JsonReaderStructure, CountsAndKinds) {
   EXPECT_EQ(counts, (std::vector<std::size_t>{0, 2, 0}));
 }
 
-TEST(JsonReaderStructure, ScalarsHaveNoMembersOrElements) {
+TEST_P(JsonReaderStructure, ScalarsHaveNoMembersOrElements) {
   const JSONDocument document = Parse(R"([1,"s",true,{},[]])");
   for (const JSONValue element : document.Root().Elements()) {
     EXPECT_EQ(element.Count(), 0u);
@@ -193,7 +211,7 @@ TEST(JsonReaderStructure, ScalarsHaveNoMembersOrElements) {
 
 // A name is read back from just before its value: across blanks around the colon, past escaped
 // quotes and backslashes, whatever kind of value follows.
-TEST(JsonReaderStructure, NamesAreFoundBeforeTheirValues) {
+TEST_P(JsonReaderStructure, NamesAreFoundBeforeTheirValues) {
   const JSONDocument document = Parse(
       "{ \"a\" :1,\"\\\\\"\t:\n[],\"q\\\"\\\\\\\"\"  :  {} ,\"\" :\"\",\"\\\\\\\\\":-0.5 ,"
       "\"x\\u0022\":true\r\n}");
@@ -208,7 +226,7 @@ TEST(JsonReaderStructure, NamesAreFoundBeforeTheirValues) {
   EXPECT_EQ(seen, expected);
 }
 
-TEST(JsonReaderStructure, DuplicateNamesAreAllKeptInOrder) {
+TEST_P(JsonReaderStructure, DuplicateNamesAreAllKeptInOrder) {
   const JSONDocument document = Parse(R"({"a":1,"b":2,"a":3,"a":{"x":[]},"b":"4"})");
   const JSONValue root = document.Root();
   ASSERT_TRUE(root.IsObject());
@@ -222,7 +240,7 @@ TEST(JsonReaderStructure, DuplicateNamesAreAllKeptInOrder) {
   EXPECT_EQ(seen, expected);
 }
 
-TEST(JsonReaderStructure, ManyElements) {
+TEST_P(JsonReaderStructure, ManyElements) {
   std::string text = "[";
   constexpr std::size_t kCount = 100000;
   for (std::size_t i = 0; i < kCount; ++i) {
@@ -246,7 +264,10 @@ TEST(JsonReaderStructure, ManyElements) {
 // ---------------------------------------------------------------------------------------------
 // What makes a document
 
-TEST(JsonReaderDocument, RootIsNoneForEmptyBlankOrBrokenText) {
+class JsonReaderDocument : public KernelTest {};
+INSTANTIATE_TEST_SUITE_P(Kernels, JsonReaderDocument, EveryKernel(), scan::KernelName);
+
+TEST_P(JsonReaderDocument, RootIsNoneForEmptyBlankOrBrokenText) {
   const std::string_view cases[] = {
       ""sv,
       " "sv,
@@ -305,11 +326,11 @@ TEST(JsonReaderDocument, RootIsNoneForEmptyBlankOrBrokenText) {
   for (const std::string_view text : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(text)));
     EXPECT_TRUE(Parse(text).Root().IsNone());
-    EXPECT_FALSE(JSONDocument::IsValidJSON(text));
+    EXPECT_FALSE(IsValidJSON(text));
   }
 }
 
-TEST(JsonReaderDocument, BlanksAroundTheRootAreAllowed) {
+TEST_P(JsonReaderDocument, BlanksAroundTheRootAreAllowed) {
   const std::string_view cases[] = {"[1]\n", " \t\r\n[1] \t\r\n", "{}\r\n", "[ 1 , 2 ]",
                                     "{ \"a\" \t:\n1\r}"};
   for (const std::string_view text : cases) {
@@ -318,30 +339,30 @@ TEST(JsonReaderDocument, BlanksAroundTheRootAreAllowed) {
   }
 }
 
-TEST(JsonReaderDocument, TopLevelScalarIsValidSyntaxButNoDocument) {
+TEST_P(JsonReaderDocument, TopLevelScalarIsValidSyntaxButNoDocument) {
   const std::string_view cases[] = {"1",     "-0.5e3", R"("x")", R"("")",       "true",
                                     "false", "null",   " 1 ",    "\n\"a\\n\"\n"};
   for (const std::string_view text : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(text)));
-    EXPECT_TRUE(JSONDocument::IsValidJSON(text));
+    EXPECT_TRUE(IsValidJSON(text));
     EXPECT_TRUE(Parse(text).Root().IsNone());
   }
 }
 
-TEST(JsonReaderDocument, StartSkipsALeadingPart) {
+TEST_P(JsonReaderDocument, StartSkipsALeadingPart) {
   const std::string text = "\xEF\xBB\xBF{\"a\":[1]}";
-  EXPECT_TRUE(JSONDocument::Parse(text).Root().IsNone());  // the mark is not a blank
+  EXPECT_TRUE(Parse(text).Root().IsNone());  // the mark is not a blank
 
-  const JSONDocument document = JSONDocument::Parse(text, 3);
+  const JSONDocument document = Parse(text, 3);
   EXPECT_EQ(Rewrite(document), R"({"a":[1]})");
 
-  EXPECT_EQ(Rewrite(JSONDocument::Parse("xx [\"yy\",2]", 2)), R"(["yy",2])");
-  EXPECT_TRUE(JSONDocument::Parse(text, text.size()).Root().IsNone());
-  EXPECT_TRUE(JSONDocument::Parse(text, text.size() + 1).Root().IsNone());
-  EXPECT_TRUE(JSONDocument::Parse(text, std::string::npos).Root().IsNone());
+  EXPECT_EQ(Rewrite(Parse("xx [\"yy\",2]", 2)), R"(["yy",2])");
+  EXPECT_TRUE(Parse(text, text.size()).Root().IsNone());
+  EXPECT_TRUE(Parse(text, text.size() + 1).Root().IsNone());
+  EXPECT_TRUE(Parse(text, std::string::npos).Root().IsNone());
 }
 
-TEST(JsonReaderDocument, ByteOrderMarkInsideIsNotABlank) {
+TEST_P(JsonReaderDocument, ByteOrderMarkInsideIsNotABlank) {
   // The loader drops one mark at the start; one anywhere else is not JSON, except in a string.
   const std::string_view rejected[] = {"\xEF\xBB\xBF[1]",    "[\xEF\xBB\xBF 1]",
                                        "[1,\xEF\xBB\xBF 2]", "{\"a\":\xEF\xBB\xBF 1}",
@@ -360,7 +381,10 @@ TEST(JsonReaderDocument, ByteOrderMarkInsideIsNotABlank) {
 // ---------------------------------------------------------------------------------------------
 // Depth
 
-TEST(JsonReaderDepth, FiveHundredTwelveLevelsParseAndOneMoreDoesNot) {
+class JsonReaderDepth : public KernelTest {};
+INSTANTIATE_TEST_SUITE_P(Kernels, JsonReaderDepth, EveryKernel(), scan::KernelName);
+
+TEST_P(JsonReaderDepth, FiveHundredTwelveLevelsParseAndOneMoreDoesNot) {
   struct Shape {
     std::string_view kinds;  // 'a' array, 'o' object, per level, repeating
     std::string_view inner;  // inside the innermost array
@@ -370,18 +394,18 @@ TEST(JsonReaderDepth, FiveHundredTwelveLevelsParseAndOneMoreDoesNot) {
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(std::string(shape.kinds) + " " + std::string(shape.inner));
     const std::string at_limit = Levels(kDepthLimit, shape.kinds, shape.inner);
-    EXPECT_TRUE(JSONDocument::IsValidJSON(at_limit));
+    EXPECT_TRUE(IsValidJSON(at_limit));
     EXPECT_EQ(Rewrite(Parse(at_limit)), at_limit);
 
     const std::string deeper = Levels(kDepthLimit + 1, shape.kinds, shape.inner);
-    EXPECT_FALSE(JSONDocument::IsValidJSON(deeper));
+    EXPECT_FALSE(IsValidJSON(deeper));
     EXPECT_TRUE(Parse(deeper).Root().IsNone());
   }
   EXPECT_EQ(Levels(2, "a", "1"), "[[1]]");
   EXPECT_EQ(Levels(3, "oa", ""), R"({"k":[{}]})");
 }
 
-TEST(JsonReaderDepth, DepthIsCountedPerPathNotPerDocument) {
+TEST_P(JsonReaderDepth, DepthIsCountedPerPathNotPerDocument) {
   // Two siblings each 511 levels deep inside one array: 512 at most, however many there are.
   const std::string branch = Nested(kDepthLimit - 1, "[", "", "]");
   const std::string text = "[" + branch + "," + branch + "," + branch + "]";
@@ -390,7 +414,7 @@ TEST(JsonReaderDepth, DepthIsCountedPerPathNotPerDocument) {
   EXPECT_EQ(document.Root().Count(), 3u);
 }
 
-TEST(JsonReaderDepth, HugeNestingIsRejectedWithoutCrashing) {
+TEST_P(JsonReaderDepth, HugeNestingIsRejectedWithoutCrashing) {
   constexpr std::size_t kDeep = 100000;
   const std::string cases[] = {
       std::string(kDeep, '['),
@@ -400,14 +424,17 @@ TEST(JsonReaderDepth, HugeNestingIsRejectedWithoutCrashing) {
   };
   for (const std::string& text : cases) {
     EXPECT_TRUE(Parse(text).Root().IsNone());
-    EXPECT_FALSE(JSONDocument::IsValidJSON(text));
+    EXPECT_FALSE(IsValidJSON(text));
   }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Strings
 
-TEST(JsonReaderStrings, EscapesDecode) {
+class JsonReaderStrings : public KernelTest {};
+INSTANTIATE_TEST_SUITE_P(Kernels, JsonReaderStrings, EveryKernel(), scan::KernelName);
+
+TEST_P(JsonReaderStrings, EscapesDecode) {
   struct Case {
     std::string_view escaped;  // between the quotes
     std::string_view decoded;
@@ -472,7 +499,7 @@ TEST(JsonReaderStrings, EscapesDecode) {
   }
 }
 
-TEST(JsonReaderStrings, InvalidStringsAreRejected) {
+TEST_P(JsonReaderStrings, InvalidStringsAreRejected) {
   const std::string_view cases[] = {
       // Unknown escapes.
       R"(["\x41"])"sv,
@@ -517,11 +544,11 @@ TEST(JsonReaderStrings, InvalidStringsAreRejected) {
   for (const std::string_view text : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(text)));
     EXPECT_TRUE(Parse(text).Root().IsNone());
-    EXPECT_FALSE(JSONDocument::IsValidJSON(text));
+    EXPECT_FALSE(IsValidJSON(text));
   }
 }
 
-TEST(JsonReaderStrings, EveryPositionInALongString) {
+TEST_P(JsonReaderStrings, EveryPositionInALongString) {
   // Strings are scanned several bytes at a time: put each kind of byte at every offset across a
   // few words, with more text after it, and check the reader still sees it.
   constexpr std::size_t kLength = 40;
@@ -557,7 +584,7 @@ TEST(JsonReaderStrings, EveryPositionInALongString) {
   }
 }
 
-TEST(JsonReaderStrings, DecodedTextsStayValidWhileOthersAreRead) {
+TEST_P(JsonReaderStrings, DecodedTextsStayValidWhileOthersAreRead) {
   const JSONDocument document =
       Parse(R"({"k\n":"v\t\u0041","x":"plain","n":-1.5,"k\"2":["\\",true,"\u00e9\u00e9"]})");
   std::vector<std::string_view> texts;
@@ -576,7 +603,10 @@ TEST(JsonReaderStrings, DecodedTextsStayValidWhileOthersAreRead) {
 // ---------------------------------------------------------------------------------------------
 // Numbers and literals
 
-TEST(JsonReaderNumbers, KeptExactlyAsWritten) {
+class JsonReaderNumbers : public KernelTest {};
+INSTANTIATE_TEST_SUITE_P(Kernels, JsonReaderNumbers, EveryKernel(), scan::KernelName);
+
+TEST_P(JsonReaderNumbers, KeptExactlyAsWritten) {
   const std::string_view cases[] = {
       "0",         "-0",
       "-0.50E+07", "1e5",
@@ -600,11 +630,11 @@ TEST(JsonReaderNumbers, KeptExactlyAsWritten) {
       EXPECT_EQ(value.Kind(), JSONKind::Number);
       EXPECT_EQ(value.Text(), number);
     }
-    EXPECT_TRUE(JSONDocument::IsValidJSON(number));
+    EXPECT_TRUE(IsValidJSON(number));
   }
 }
 
-TEST(JsonReaderNumbers, OutsideTheGrammarIsRejected) {
+TEST_P(JsonReaderNumbers, OutsideTheGrammarIsRejected) {
   const std::string_view cases[] = {
       "-",
       "-e5",
@@ -640,13 +670,16 @@ TEST(JsonReaderNumbers, OutsideTheGrammarIsRejected) {
   };
   for (const std::string_view number : cases) {
     SCOPED_TRACE(number);
-    EXPECT_FALSE(JSONDocument::IsValidJSON(number));
+    EXPECT_FALSE(IsValidJSON(number));
     EXPECT_TRUE(Parse("[" + std::string(number) + "]").Root().IsNone());
     EXPECT_TRUE(Parse("{\"n\":" + std::string(number) + "}").Root().IsNone());
   }
 }
 
-TEST(JsonReaderLiterals, TextIsTheLiteral) {
+class JsonReaderLiterals : public KernelTest {};
+INSTANTIATE_TEST_SUITE_P(Kernels, JsonReaderLiterals, EveryKernel(), scan::KernelName);
+
+TEST_P(JsonReaderLiterals, TextIsTheLiteral) {
   const JSONDocument document = Parse("[true,false,null]");
   std::vector<std::pair<JSONKind, std::string_view>> seen;
   for (const JSONValue element : document.Root().Elements()) {
@@ -657,7 +690,7 @@ TEST(JsonReaderLiterals, TextIsTheLiteral) {
   EXPECT_EQ(seen, expected);
 }
 
-TEST(JsonReaderLiterals, MisspelledOrCutShortIsRejected) {
+TEST_P(JsonReaderLiterals, MisspelledOrCutShortIsRejected) {
   const std::string_view cases[] = {"[t]",   "[tru]",   "[True]", "[TRUE]", "[truex]",
                                     "[nul]", "[nulll]", "[Null]", "[fals]", "[falsey]",
                                     "[f]",   "[n",      "[tr",    "[true"};
@@ -670,7 +703,10 @@ TEST(JsonReaderLiterals, MisspelledOrCutShortIsRejected) {
 // ---------------------------------------------------------------------------------------------
 // Handles
 
-TEST(JsonReaderHandles, SurviveMovingTheDocument) {
+class JsonReaderHandles : public KernelTest {};
+INSTANTIATE_TEST_SUITE_P(Kernels, JsonReaderHandles, EveryKernel(), scan::KernelName);
+
+TEST_P(JsonReaderHandles, SurviveMovingTheDocument) {
   JSONDocument original = Parse(R"({"name":"a\tb","list":[1,"two",{"x":null}]})");
   const JSONValue root = original.Root();
   const JSONValue name = (*root.Members().begin()).Value();
@@ -691,7 +727,7 @@ TEST(JsonReaderHandles, SurviveMovingTheDocument) {
   EXPECT_EQ(root.Count(), 2u);
 }
 
-TEST(JsonReaderHandles, NoneHandles) {
+TEST_P(JsonReaderHandles, NoneHandles) {
   const JSONValue none;
   EXPECT_TRUE(none.IsNone());
   EXPECT_FALSE(static_cast<bool>(none));
@@ -704,7 +740,10 @@ TEST(JsonReaderHandles, NoneHandles) {
 // ---------------------------------------------------------------------------------------------
 // Damaged input
 
-TEST(JsonReaderDamage, MutatedDocumentsNeverCrashAndBothEntryPointsAgree) {
+class JsonReaderDamage : public KernelTest {};
+INSTANTIATE_TEST_SUITE_P(Kernels, JsonReaderDamage, EveryKernel(), scan::KernelName);
+
+TEST_P(JsonReaderDamage, MutatedDocumentsNeverCrashAndBothEntryPointsAgree) {
   // A quick, repeatable stand-in for the fuzzer that runs with every test build.
   const std::string seed =
       R"({"vivaldi":{"rss":{"settings":[{"name":"N\u00e9ws \"1\"","url":"https://a.example/f?a=1&b=2",)"
@@ -730,7 +769,7 @@ TEST(JsonReaderDamage, MutatedDocumentsNeverCrashAndBothEntryPointsAgree) {
           break;
       }
     }
-    const bool valid = JSONDocument::IsValidJSON(text);
+    const bool valid = IsValidJSON(text);
     const JSONDocument document = Parse(text);
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     const bool container = first != std::string::npos && (text[first] == '{' || text[first] == '[');
