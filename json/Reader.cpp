@@ -24,6 +24,52 @@ namespace {
 
 using scan::IsDigit;
 
+// The byte at p, or 0 where the bytes at hand end (no number holds a 0 byte); ran_out notes that.
+unsigned char ByteAt(const unsigned char* p, const unsigned char* end, bool& ran_out) noexcept {
+  if (p != end) return *p;
+  ran_out = true;
+  return 0;
+}
+
+// The first byte from p on that is not a digit; ran_out notes that the bytes at hand ended first.
+const unsigned char* SkipDigits(const unsigned char* p, const unsigned char* end,
+                                bool& ran_out) noexcept {
+  while (p != end && IsDigit(*p)) ++p;
+  ran_out = ran_out || p == end;
+  return p;
+}
+
+// Where the number that starts at p ends, read from the bytes up to end; nullptr when its bytes
+// break the grammar of numbers. ran_out tells that the reading came to end, past which the number
+// may go on: the answer then holds only if the text ends there.
+const unsigned char* NumberEnd(const unsigned char* p, const unsigned char* end,
+                               bool& ran_out) noexcept {
+  ran_out = false;
+  if (ByteAt(p, end, ran_out) == '-') ++p;
+  const unsigned char lead = ByteAt(p, end, ran_out);
+  if (lead == '0') {
+    ++p;
+  } else if (IsDigit(lead)) {
+    p = SkipDigits(p, end, ran_out);
+  } else {
+    return nullptr;
+  }
+  if (ByteAt(p, end, ran_out) == '.') {
+    ++p;
+    if (!IsDigit(ByteAt(p, end, ran_out))) return nullptr;
+    p = SkipDigits(p, end, ran_out);
+  }
+  const unsigned char exponent = ByteAt(p, end, ran_out);
+  if (exponent == 'e' || exponent == 'E') {
+    ++p;
+    const unsigned char sign = ByteAt(p, end, ran_out);
+    if (sign == '+' || sign == '-') ++p;
+    if (!IsDigit(ByteAt(p, end, ran_out))) return nullptr;
+    p = SkipDigits(p, end, ran_out);
+  }
+  return p;
+}
+
 class Reader {
  public:
   Reader(JSONDocumentData& data, const FileContent& content, const scan::Kernel& kernel,
@@ -187,48 +233,14 @@ class Reader {
 
   // A number may run on past the window's margin; the window then grows and it is read again.
   bool Number(std::size_t at) {
-    for (;;) {
-      const unsigned char* const text = window().At(at);
-      const unsigned char* const end = window().End();
-      const unsigned char* p = text;
-      bool ran_out = false;  // the window ended before the number did
-      const auto current = [&p, &ran_out, end]() -> unsigned char {
-        if (p != end) return *p;
-        ran_out = true;
-        return 0;
-      };
-      const auto digits = [&p, &ran_out, end] {
-        while (p != end && IsDigit(*p)) ++p;
-        ran_out = ran_out || p == end;
-      };
-      const bool read = [&] {
-        if (current() == '-') ++p;
-        if (current() == '0') {
-          ++p;
-        } else if (IsDigit(current())) {
-          digits();
-        } else {
-          return false;
-        }
-        if (current() == '.') {
-          ++p;
-          if (!IsDigit(current())) return false;
-          digits();
-        }
-        if (current() == 'e' || current() == 'E') {
-          ++p;
-          if (current() == '+' || current() == '-') ++p;
-          if (!IsDigit(current())) return false;
-          digits();
-        }
-        return true;
-      }();
-      if (ran_out && window().TextGoesOn()) {
-        window().Grow();
-        continue;
-      }
-      return read && EndsAt(p) && PushText(at, static_cast<std::size_t>(p - text));
+    bool ran_out = false;
+    const unsigned char* end = NumberEnd(window().At(at), window().End(), ran_out);
+    while (ran_out && window().TextGoesOn()) {
+      window().Grow();
+      end = NumberEnd(window().At(at), window().End(), ran_out);
     }
+    return end != nullptr && EndsAt(end) &&
+           PushText(at, static_cast<std::size_t>(end - window().At(at)));
   }
 
   // The slot of the string whose opening quote is at offset at.
