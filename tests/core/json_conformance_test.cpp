@@ -13,13 +13,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "core/Os.h"
 #include "json/JSONValue.h"
 #include "json/scan/Kernels.h"
 #include "support/Kernels.h"
@@ -149,6 +152,16 @@ TEST_P(JsonSuiteAny, ParseAgreesWithTheSyntaxVerdict) {
   const bool valid = JSONDocument::IsValidJSON(bytes, kernel);
   EXPECT_EQ(!JSONDocument::Parse(bytes, 0, kernel).Root().IsNone(),
             valid && StartsWithContainer(bytes));
+}
+
+// For every file: the reader's own UTF-8 check, which loading a file makes, agrees with the local
+// one.
+TEST_P(JsonSuiteAny, Utf8VerdictAgreesWithTheLocalCheck) {
+  const auto& [kernel, file] = GetParam();
+  std::string bytes = ReadFile(file.path);
+  const bool valid = IsValidUtf8(bytes);
+  auto content = std::make_unique<StringContent>(std::move(bytes));
+  EXPECT_EQ(JSONDocument::ParseUtf8(std::move(content), 0, kernel).has_value(), valid);
 }
 
 INSTANTIATE_TEST_SUITE_P(Valid, JsonSuiteAccepts, WithEveryKernel("y_"), TestName);

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/Os.h"
 #include "json/JSONValue.h"
 #include "json/scan/Kernels.h"
 #include "support/Kernels.h"
@@ -27,6 +30,9 @@ class KernelTest : public testing::TestWithParam<scan::Kernel> {
   }
   static bool IsValidJSON(std::string_view text) {
     return JSONDocument::IsValidJSON(text, GetParam());
+  }
+  static std::optional<JSONDocument> ParseUtf8(std::string text) {
+    return JSONDocument::ParseUtf8(std::make_unique<StringContent>(std::move(text)), 0, GetParam());
   }
 };
 
@@ -634,6 +640,29 @@ TEST_P(JsonReaderNumbers, KeptExactlyAsWritten) {
   }
 }
 
+// A number may run on from one block, and from one turn, into the next, and past the margin the
+// window holds after a turn (in the build that reads through a window of a few bytes, past many
+// of its edges): it is read whole all the same. Numbers of several lengths start at every place
+// of the first turn's last block (the first turn is 8192 bytes) and just after it, each also with
+// a byte after it that makes it wrong.
+TEST_P(JsonReaderNumbers, ReadWholeAcrossTheEdgeOfTheWindow) {
+  const std::string numbers[] = {
+      "7",
+      "-1234567890.1234567890e+123",
+      "0." + std::string(300, '5') + "E-7",
+  };
+  for (const std::string& number : numbers) {
+    SCOPED_TRACE(number.size());
+    for (std::size_t at = 8192 - 72; at < 8192 + 8; ++at) {
+      SCOPED_TRACE(at);
+      const std::string text = "[" + std::string(at - 1, ' ') + number;
+      EXPECT_EQ(Single(Parse(text + "]")).Text(), number);
+      EXPECT_TRUE(Parse(text + "x]").Root().IsNone());
+      EXPECT_TRUE(Parse(text + ".]").Root().IsNone());
+    }
+  }
+}
+
 TEST_P(JsonReaderNumbers, OutsideTheGrammarIsRejected) {
   const std::string_view cases[] = {
       "-",
@@ -735,6 +764,114 @@ TEST_P(JsonReaderHandles, NoneHandles) {
   EXPECT_FALSE(none.IsArray());
   EXPECT_TRUE(JSONDocument().Root().IsNone());
   EXPECT_FALSE(Parse("[]").Root().IsNone());
+}
+
+// ---------------------------------------------------------------------------------------------
+// UTF-8
+
+class JsonReaderUtf8 : public KernelTest {};
+INSTANTIATE_TEST_SUITE_P(Kernels, JsonReaderUtf8, EveryKernel(), scan::KernelName);
+
+// ["aaa<bytes>aaa"] of total bytes, with bytes from offset at on.
+std::string StringHolding(std::string_view bytes, std::size_t at, std::size_t total) {
+  std::string text = "[\"" + std::string(at - 2, 'a');
+  text += bytes;
+  text += std::string(total - 2 - text.size(), 'a');
+  text += "\"]";
+  return text;
+}
+
+// Each rule of UTF-8, kept and broken. Kernels check many bytes at a time, each byte with the three
+// before it, and carry those bytes from one vector, block and turn to the next.
+struct Utf8Case {
+  const char* label;
+  std::string_view bytes;
+  bool valid;
+};
+const Utf8Case kUtf8Cases[] = {
+    {"two bytes", "\xC3\xA9", true},
+    {"three bytes", "\xE2\x82\xAC", true},
+    {"four bytes", "\xF0\x9F\x98\x80", true},
+    {"lowest after E0", "\xE0\xA0\x80", true},
+    {"highest before the surrogates", "\xED\x9F\xBF", true},
+    {"lowest after F0", "\xF0\x90\x80\x80", true},
+    {"highest code point", "\xF4\x8F\xBF\xBF", true},
+    {"continuation byte without a lead", "\x80", false},
+    {"lead without its continuation byte",
+     "\xC3"
+     "a",
+     false},
+    {"cut-short three bytes",
+     "\xE2\x82"
+     "a",
+     false},
+    {"cut-short four bytes",
+     "\xF0\x9F\x98"
+     "a",
+     false},
+    {"continuation byte too many", "\xC3\xA9\x80", false},
+    {"overlong NUL", "\xC0\x80", false},
+    {"overlong two bytes", "\xC1\xBF", false},
+    {"overlong three bytes", "\xE0\x9F\xBF", false},
+    {"surrogate", "\xED\xA0\x80", false},
+    {"overlong four bytes", "\xF0\x8F\xBF\xBF", false},
+    {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+    {"lead F5", "\xF5\x80\x80\x80", false},
+    {"byte FF", "\xFF", false},
+};
+
+// A sequence at every place across the edges of vectors and blocks, of the last, partial block
+// (described from a padded copy), and of the first turn (8192 bytes), where the bytes before come
+// from the turn before: in a document, in one cut short, and in one that is wrong from its first
+// byte, so that the grammar stops long before the scan does. The verdict on the UTF-8 is the
+// sequence's wherever it lies, and wins over the JSON's.
+TEST_P(JsonReaderUtf8, EachRuleHoldsWhereverTheSequenceLies) {
+  struct Placing {
+    std::size_t total, first, last;  // a text of total bytes; the sequence from first to last
+  };
+  const Placing placings[] = {{200, 2, 194}, {8300, 8186, 8194}};
+  for (const Utf8Case& sequence : kUtf8Cases) {
+    SCOPED_TRACE(sequence.label);
+    for (const Placing& placing : placings) {
+      for (std::size_t at = placing.first; at <= placing.last; ++at) {
+        SCOPED_TRACE(at);
+        const std::string text = StringHolding(sequence.bytes, at, placing.total);
+        const std::string variants[] = {text, text.substr(0, text.size() - 1),
+                                        "}" + text.substr(1)};
+        for (std::size_t variant = 0; variant < std::size(variants); ++variant) {
+          SCOPED_TRACE(variant);
+          const std::optional<JSONDocument> document = ParseUtf8(variants[variant]);
+          ASSERT_EQ(document.has_value(), sequence.valid);
+          if (document) {
+            EXPECT_EQ(document->Root().IsNone(), variant != 0);
+          }
+        }
+      }
+    }
+  }
+}
+
+// As the text's last bytes, where nothing follows: a well-formed sequence cut short there has no
+// byte after it to be judged by, and is refused all the same.
+TEST_P(JsonReaderUtf8, ASequenceCutShortAtTheEndIsRefused) {
+  for (const std::size_t total : {std::size_t{40}, std::size_t{8300}}) {
+    for (const Utf8Case& sequence : kUtf8Cases) {
+      SCOPED_TRACE(sequence.label);
+      // Only a well-formed sequence is cut short: a part of an ill-formed one may be well-formed.
+      const std::size_t shortest = sequence.valid ? 1 : sequence.bytes.size();
+      for (std::size_t length = shortest; length <= sequence.bytes.size(); ++length) {
+        SCOPED_TRACE(length);
+        const std::string text =
+            StringHolding("", 2, total) + std::string(sequence.bytes.substr(0, length));
+        const bool whole = length == sequence.bytes.size();
+        const std::optional<JSONDocument> document = ParseUtf8(text);
+        ASSERT_EQ(document.has_value(), sequence.valid && whole);
+        if (document) {
+          EXPECT_TRUE(document->Root().IsNone());
+        }
+      }
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
