@@ -1,3 +1,5 @@
+// The DPI a window is drawn at and the sizes the system gives for it, with the calls of newer
+// Windows versions where they are there.
 #include "app/win32/Dpi.h"
 
 #include "app/win32/SystemFunction.h"
