@@ -1,3 +1,4 @@
+// The Save and start-up handlers and the general failure handler (app/Handlers.h).
 #include "app/Handlers.h"
 
 #include <string>

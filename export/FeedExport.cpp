@@ -1,3 +1,4 @@
+// The feed export: the chosen profile's feeds read from its Preferences and written as OPML.
 #include "export/FeedExport.h"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// The OPML file: a site's root address, attribute text made safe, and the file's lines.
 #include "export/Opml.h"
 
 #include "core/Error.h"

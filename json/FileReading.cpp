@@ -1,3 +1,4 @@
+// Loading a browser file as a JSON document, and probing a file for readability.
 #include "json/FileReading.h"
 
 #include <memory>

@@ -18,6 +18,10 @@
 
 namespace orbelin {
 
+namespace scan {
+struct Kernel;
+}
+
 enum class JSONKind : std::uint8_t { Object, Array, String, Number, True, False, Null };
 
 class JSONDocument;
@@ -142,6 +146,14 @@ class JSONDocument {
   // runs the same reader, so its root is an object or an array exactly when this holds and the
   // value is one. Never throws except std::bad_alloc.
   static bool IsValidJSON(std::string_view text);
+
+  // The same three, with the blocks described by the given kernel (one of
+  // scan::AvailableKernels()) rather than the widest this processor runs. Every kernel gives the
+  // same results; these are how the tests hold each to that.
+  static JSONDocument Parse(std::string bytes, std::size_t start, const scan::Kernel& kernel);
+  static std::optional<JSONDocument> ParseUtf8(std::unique_ptr<FileContent> content,
+                                               std::size_t start, const scan::Kernel& kernel);
+  static bool IsValidJSON(std::string_view text, const scan::Kernel& kernel);
 
   // The top-level value, or none.
   [[nodiscard]] JSONValue Root() const noexcept;

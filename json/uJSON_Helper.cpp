@@ -1,3 +1,4 @@
+// The typed lookups of a named member.
 #include "json/uJSON_Helper.h"
 
 namespace orbelin {

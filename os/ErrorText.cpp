@@ -1,3 +1,4 @@
+// The texts made of system error numbers.
 #include "os/ErrorText.h"
 
 #include <cstdint>

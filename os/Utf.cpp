@@ -1,3 +1,4 @@
+// The UTF-8 check, and conversion between UTF-8 and UTF-16.
 #include "os/Utf.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// Finding the browser's profiles: the list in Local State, and the map from display name to
+// folder.
 #include <exception>
 #include <string>
 #include <string_view>

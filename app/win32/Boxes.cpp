@@ -1,3 +1,4 @@
+// The message box and the failure box, and where on the screen they are placed.
 #include "app/win32/Boxes.h"
 
 #include <commctrl.h>

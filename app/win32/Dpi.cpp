@@ -1,22 +1,15 @@
+// The DPI a window is drawn at and the sizes the system gives for it, with the calls of newer
+// Windows versions where they are there.
 #include "app/win32/Dpi.h"
+
+#include "app/win32/SystemFunction.h"
 
 namespace orbelin::win32 {
 namespace {
 
-// A function of a DLL that every Windows program has loaded anyway, or nullptr on an older
-// Windows. Looked up by name so that Orbelin.exe still starts where it is missing.
-template <class Function>
-Function SystemFunction(const wchar_t* module, const char* name) noexcept {
-  const HMODULE loaded = GetModuleHandleW(module);
-  if (loaded == nullptr) return nullptr;
-  // The detour through void(*)() is the sanctioned way between unrelated function pointer types.
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(loaded, name)));
-}
-
 using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
 using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
 using GetSystemMetricsForDpiFn = int(WINAPI*)(int, UINT);
-using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
 
 UINT SystemDpi() noexcept {
   const HDC screen = GetDC(nullptr);
@@ -54,15 +47,6 @@ int SystemMetric(int index, UINT dpi) noexcept {
       SystemFunction<GetSystemMetricsForDpiFn>(L"user32.dll", "GetSystemMetricsForDpi");
   if (metricForDpi != nullptr) return metricForDpi(index, dpi);
   return GetSystemMetrics(index);
-}
-
-void RestrictDllSearchToSystem() noexcept {
-  // Present on Windows 8 and later, and on Windows 7 with its loader update.
-  static const auto setDirectories =
-      SystemFunction<SetDefaultDllDirectoriesFn>(L"kernel32.dll", "SetDefaultDllDirectories");
-  if (setDirectories != nullptr) setDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
-  // The working directory is never searched either, whatever the system's default.
-  SetDllDirectoryW(L"");
 }
 
 }  // namespace orbelin::win32

@@ -23,8 +23,4 @@ inline constexpr UINT kDesignDpi = 96;
 // GetSystemMetrics for a given DPI.
 [[nodiscard]] int SystemMetric(int index, UINT dpi) noexcept;
 
-// Lets the program load DLLs from the system folder only, never from beside the .exe or from the
-// working directory.
-void RestrictDllSearchToSystem() noexcept;
-
 }  // namespace orbelin::win32

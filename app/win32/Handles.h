@@ -1,5 +1,6 @@
 // Owners for the few system handles the window keeps, so that every path releases them. They use
-// the system layer's owner with the window's own kinds of handle.
+// the system layer's owner, and declare the window's own kinds of handle as the system layer
+// declares its kinds.
 #pragma once
 
 #include "os/win32/Handle.h"
@@ -7,29 +8,21 @@
 
 namespace orbelin::win32 {
 
-struct FontTraits {
-  using Type = HFONT;
-  static Type Invalid() noexcept { return nullptr; }
-  static bool Close(Type font) noexcept { return DeleteObject(font) != FALSE; }
+struct FontTraits : HandleTraits<HFONT> {
+  static bool Close(HFONT font) noexcept { return DeleteObject(font) != FALSE; }
 };
 
-struct IconTraits {
-  using Type = HICON;
-  static Type Invalid() noexcept { return nullptr; }
-  static bool Close(Type icon) noexcept { return DestroyIcon(icon) != FALSE; }
+struct IconTraits : HandleTraits<HICON> {
+  static bool Close(HICON icon) noexcept { return DestroyIcon(icon) != FALSE; }
 };
 
-struct HookTraits {
-  using Type = HHOOK;
-  static Type Invalid() noexcept { return nullptr; }
-  static bool Close(Type hook) noexcept { return UnhookWindowsHookEx(hook) != FALSE; }
+struct HookTraits : HandleTraits<HHOOK> {
+  static bool Close(HHOOK hook) noexcept { return UnhookWindowsHookEx(hook) != FALSE; }
 };
 
-struct GlobalAtomTraits {
-  using Type = ATOM;
-  static Type Invalid() noexcept { return 0; }
+struct GlobalAtomTraits : HandleTraits<ATOM> {
   // GlobalDeleteAtom gives 0 when it succeeds.
-  static bool Close(Type atom) noexcept { return GlobalDeleteAtom(atom) == 0; }
+  static bool Close(ATOM atom) noexcept { return GlobalDeleteAtom(atom) == 0; }
 };
 
 using UniqueFont = UniqueHandle<FontTraits>;

@@ -1,3 +1,4 @@
+// The main window's layout: the controls' places, from the designed sizes and the measured texts.
 #include "app/win32/Layout.h"
 
 #include <algorithm>

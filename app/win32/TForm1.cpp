@@ -1,3 +1,4 @@
+// The main window: its controls, its messages, and the View the handlers talk to.
 #include "app/win32/TForm1.h"
 
 #include <commctrl.h>

@@ -7,7 +7,7 @@
 
 #include "app/Handlers.h"
 #include "app/win32/Boxes.h"
-#include "app/win32/Dpi.h"
+#include "app/win32/DllSearch.h"
 #include "app/win32/TForm1.h"
 #include "os/win32/Wide.h"
 #include "os/win32/Win32Os.h"

@@ -8,8 +8,8 @@
 
 namespace orbelin::win32 {
 
-// Traits say what "no handle" looks like and how to give one back to the system; the wrapper only
-// does the bookkeeping.
+// Traits say what "no handle" looks like and how to give one back to the system (HandleTraits
+// below); the wrapper only does the bookkeeping.
 template <typename Traits>
 class UniqueHandle {
  public:
@@ -50,32 +50,43 @@ class UniqueHandle {
   Type handle_ = Traits::Invalid();
 };
 
+// What "no handle" is for a kind of handle: null (or zero, for an atom), or, for what CreateFileW
+// and FindFirstFileW give, INVALID_HANDLE_VALUE.
+enum class NoHandle { kNull, kInvalidHandleValue };
+
+// The one way a kind of handle is declared, here and in the window: traits that derive from
+// HandleTraits, which says what the handle's type is and what "no handle" is, and add Close, which
+// gives a handle back to the system and tells whether the system took it.
+template <typename T, NoHandle none = NoHandle::kNull>
+struct HandleTraits {
+  using Type = T;
+  static Type Invalid() noexcept {
+    if constexpr (none == NoHandle::kInvalidHandleValue) {
+      return INVALID_HANDLE_VALUE;
+    } else {
+      return Type{};
+    }
+  }
+};
+
 // What CreateFileW gives: INVALID_HANDLE_VALUE on failure, not null.
-struct FileHandleTraits {
-  using Type = HANDLE;
-  static Type Invalid() noexcept { return INVALID_HANDLE_VALUE; }
-  static bool Close(Type handle) noexcept { return CloseHandle(handle) != FALSE; }
+struct FileHandleTraits : HandleTraits<HANDLE, NoHandle::kInvalidHandleValue> {
+  static bool Close(HANDLE handle) noexcept { return CloseHandle(handle) != FALSE; }
 };
 
 // What FindFirstFileW gives; it must go back through FindClose, not CloseHandle.
-struct FindHandleTraits {
-  using Type = HANDLE;
-  static Type Invalid() noexcept { return INVALID_HANDLE_VALUE; }
-  static bool Close(Type handle) noexcept { return FindClose(handle) != FALSE; }
+struct FindHandleTraits : HandleTraits<HANDLE, NoHandle::kInvalidHandleValue> {
+  static bool Close(HANDLE handle) noexcept { return FindClose(handle) != FALSE; }
 };
 
 // What CreateFileMappingW gives: null on failure, unlike CreateFileW.
-struct MappingHandleTraits {
-  using Type = HANDLE;
-  static Type Invalid() noexcept { return nullptr; }
-  static bool Close(Type handle) noexcept { return CloseHandle(handle) != FALSE; }
+struct MappingHandleTraits : HandleTraits<HANDLE> {
+  static bool Close(HANDLE handle) noexcept { return CloseHandle(handle) != FALSE; }
 };
 
 // What MapViewOfFile gives; it goes back through UnmapViewOfFile.
-struct MappedViewTraits {
-  using Type = void*;
-  static Type Invalid() noexcept { return nullptr; }
-  static bool Close(Type view) noexcept { return UnmapViewOfFile(view) != FALSE; }
+struct MappedViewTraits : HandleTraits<void*> {
+  static bool Close(void* view) noexcept { return UnmapViewOfFile(view) != FALSE; }
 };
 
 using FileHandle = UniqueHandle<FileHandleTraits>;

@@ -1,3 +1,5 @@
+// The real system through Win32: reading, writing and replacing files, full paths, error texts
+// and the user name.
 #include "os/win32/Win32Os.h"
 
 #include <algorithm>

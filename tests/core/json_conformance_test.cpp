@@ -1,5 +1,6 @@
-// The reader against a public JSON parsing suite: every y_ file must be accepted and every n_ file
-// rejected (i_ files may go either way; docs/json-conformance.md lists what happens to each).
+// The reader against a public JSON parsing suite, with each scan kernel this processor runs: every
+// y_ file must be accepted and every n_ file rejected (i_ files may go either way;
+// docs/json-conformance.md lists what happens to each).
 //
 // The verdict judged is the syntax one, from IsValidJSON, because the suite has top-level scalars
 // among its valid files and Parse never makes a document of those. Loading a file first checks
@@ -12,13 +13,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include "core/Os.h"
 #include "json/JSONValue.h"
+#include "json/scan/Kernels.h"
+#include "support/Kernels.h"
 
 #ifndef ORBELIN_JSON_SUITE_DIR
 #error "ORBELIN_JSON_SUITE_DIR names the conformance suite's test_parsing folder"
@@ -107,34 +114,59 @@ bool StartsWithContainer(std::string_view text) {
   return first != std::string_view::npos && (text[first] == '{' || text[first] == '[');
 }
 
-std::string TestName(const testing::TestParamInfo<SuiteFile>& info) { return info.param.test_name; }
+// A file of the suite, read with one kernel.
+using KernelAndFile = std::tuple<scan::Kernel, SuiteFile>;
 
-class JsonSuiteAccepts : public testing::TestWithParam<SuiteFile> {};
-class JsonSuiteRejects : public testing::TestWithParam<SuiteFile> {};
-class JsonSuiteAny : public testing::TestWithParam<SuiteFile> {};
+std::string TestName(const testing::TestParamInfo<KernelAndFile>& info) {
+  return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).test_name;
+}
+
+// The suite's files whose names start with prefix, each with every kernel.
+auto WithEveryKernel(std::string_view prefix) {
+  return testing::Combine(testing::ValuesIn(scan::AvailableKernels()),
+                          testing::ValuesIn(ListSuite(prefix)));
+}
+
+class JsonSuiteAccepts : public testing::TestWithParam<KernelAndFile> {};
+class JsonSuiteRejects : public testing::TestWithParam<KernelAndFile> {};
+class JsonSuiteAny : public testing::TestWithParam<KernelAndFile> {};
 
 TEST_P(JsonSuiteAccepts, File) {
-  const std::string bytes = ReadFile(GetParam().path);
+  const auto& [kernel, file] = GetParam();
+  const std::string bytes = ReadFile(file.path);
   EXPECT_TRUE(IsValidUtf8(bytes));
-  EXPECT_TRUE(JSONDocument::IsValidJSON(bytes));
+  EXPECT_TRUE(JSONDocument::IsValidJSON(bytes, kernel));
 }
 
 TEST_P(JsonSuiteRejects, File) {
-  const std::string bytes = ReadFile(GetParam().path);
-  EXPECT_FALSE(IsValidUtf8(bytes) && JSONDocument::IsValidJSON(bytes));
+  const auto& [kernel, file] = GetParam();
+  const std::string bytes = ReadFile(file.path);
+  EXPECT_FALSE(IsValidUtf8(bytes) && JSONDocument::IsValidJSON(bytes, kernel));
 }
 
 // For every file, y_, n_ and i_: Parse makes a document exactly when the syntax is valid and the
 // top-level value is an object or an array.
 TEST_P(JsonSuiteAny, ParseAgreesWithTheSyntaxVerdict) {
-  const std::string bytes = ReadFile(GetParam().path);
-  const bool valid = JSONDocument::IsValidJSON(bytes);
-  EXPECT_EQ(!JSONDocument::Parse(bytes).Root().IsNone(), valid && StartsWithContainer(bytes));
+  const auto& [kernel, file] = GetParam();
+  const std::string bytes = ReadFile(file.path);
+  const bool valid = JSONDocument::IsValidJSON(bytes, kernel);
+  EXPECT_EQ(!JSONDocument::Parse(bytes, 0, kernel).Root().IsNone(),
+            valid && StartsWithContainer(bytes));
 }
 
-INSTANTIATE_TEST_SUITE_P(Valid, JsonSuiteAccepts, testing::ValuesIn(ListSuite("y_")), TestName);
-INSTANTIATE_TEST_SUITE_P(Invalid, JsonSuiteRejects, testing::ValuesIn(ListSuite("n_")), TestName);
-INSTANTIATE_TEST_SUITE_P(All, JsonSuiteAny, testing::ValuesIn(ListSuite("")), TestName);
+// For every file: the reader's own UTF-8 check, which loading a file makes, agrees with the local
+// one.
+TEST_P(JsonSuiteAny, Utf8VerdictAgreesWithTheLocalCheck) {
+  const auto& [kernel, file] = GetParam();
+  std::string bytes = ReadFile(file.path);
+  const bool valid = IsValidUtf8(bytes);
+  auto content = std::make_unique<StringContent>(std::move(bytes));
+  EXPECT_EQ(JSONDocument::ParseUtf8(std::move(content), 0, kernel).has_value(), valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Valid, JsonSuiteAccepts, WithEveryKernel("y_"), TestName);
+INSTANTIATE_TEST_SUITE_P(Invalid, JsonSuiteRejects, WithEveryKernel("n_"), TestName);
+INSTANTIATE_TEST_SUITE_P(All, JsonSuiteAny, WithEveryKernel(""), TestName);
 
 TEST(JsonSuite, FolderHoldsTheSuite) {
   // An empty or missing folder would make the tests above vanish instead of fail.
@@ -143,7 +175,11 @@ TEST(JsonSuite, FolderHoldsTheSuite) {
   EXPECT_FALSE(ListSuite("i_").empty()) << ORBELIN_JSON_SUITE_DIR;
 }
 
-TEST(JsonSuite, ValidTopLevelScalarsGiveNoDocument) {
+class JsonSuiteScalars : public testing::TestWithParam<scan::Kernel> {};
+INSTANTIATE_TEST_SUITE_P(Kernels, JsonSuiteScalars, testing::ValuesIn(scan::AvailableKernels()),
+                         scan::KernelName);
+
+TEST_P(JsonSuiteScalars, ValidTopLevelScalarsGiveNoDocument) {
   const std::string_view scalars[] = {
       "y_structure_lonely_int.json",   "y_structure_lonely_string.json",
       "y_structure_lonely_true.json",  "y_structure_lonely_null.json",
@@ -154,8 +190,8 @@ TEST(JsonSuite, ValidTopLevelScalarsGiveNoDocument) {
     const std::filesystem::path path = std::filesystem::path(ORBELIN_JSON_SUITE_DIR) / name;
     ASSERT_TRUE(std::filesystem::exists(path));
     const std::string bytes = ReadFile(path);
-    EXPECT_TRUE(JSONDocument::IsValidJSON(bytes));
-    EXPECT_TRUE(JSONDocument::Parse(bytes).Root().IsNone());
+    EXPECT_TRUE(JSONDocument::IsValidJSON(bytes, GetParam()));
+    EXPECT_TRUE(JSONDocument::Parse(bytes, 0, GetParam()).Root().IsNone());
   }
 }
 

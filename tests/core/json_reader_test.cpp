@@ -1,21 +1,42 @@
-// The JSON reader: what it accepts, what it keeps, and how handles behave.
+// The JSON reader: what it accepts, what it keeps, and how handles behave, with each scan kernel
+// this processor runs.
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/Os.h"
 #include "json/JSONValue.h"
+#include "json/scan/Kernels.h"
+#include "support/Kernels.h"
 
 namespace orbelin {
 namespace {
 
 using namespace std::string_view_literals;
 
-JSONDocument Parse(std::string_view text) { return JSONDocument::Parse(std::string(text)); }
+// Each test runs once with each kernel: what the reader gives must not depend on which kernel
+// describes the blocks.
+class KernelTest : public testing::TestWithParam<scan::Kernel> {
+ protected:
+  static JSONDocument Parse(std::string_view text, std::size_t start = 0) {
+    return JSONDocument::Parse(std::string(text), start, GetParam());
+  }
+  static bool IsValidJSON(std::string_view text) {
+    return JSONDocument::IsValidJSON(text, GetParam());
+  }
+  static std::optional<JSONDocument> ParseUtf8(std::string text) {
+    return JSONDocument::ParseUtf8(std::make_unique<StringContent>(std::move(text)), 0, GetParam());
+  }
+};
+
+auto EveryKernel() { return testing::ValuesIn(scan::AvailableKernels()); }
 
 // Writes a value back as compact JSON. Strings are written as they are, so documents checked with
 // it hold no escapes.
@@ -104,7 +125,10 @@ std::string Levels(std::size_t depth, std::string_view kinds, std::string_view i
 // ---------------------------------------------------------------------------------------------
 // Structure
 
-TEST(JsonReaderStructure, KeepsEveryValueInOrderAndSkipsNestedSiblings) {
+class JsonReaderStructure : public KernelTest {};
+INSTANTIATE_TEST_SUITE_P(Kernels, JsonReaderStructure, EveryKernel(), scan::KernelName);
+
+TEST_P(JsonReaderStructure, KeepsEveryValueInOrderAndSkipsNestedSiblings) {
   // Compact documents come back unchanged only if order, counts and sibling links are right.
   const std::string_view cases[] = {
       "{}",
@@ -127,7 +151,7 @@ TEST(JsonReaderStructure, KeepsEveryValueInOrderAndSkipsNestedSiblings) {
 // Tokens are gathered a block of 64 bytes at a time: blocks holding every number of them, from
 // none to 64, must all give every token. The elements "0" and the commas between them alternate
 // across the blocks, with blanks filling each block up.
-TEST(JsonReaderStructure, BlocksHoldingAnyNumberOfTokens) {
+TEST_P(JsonReaderStructure, BlocksHoldingAnyNumberOfTokens) {
   std::string text = "[" + std::string(63, ' ');
   std::size_t zeros = 0;
   bool zero_next = true;
@@ -155,7 +179,7 @@ TEST(JsonReaderStructure, BlocksHoldingAnyNumberOfTokens) {
   EXPECT_EQ(zero_texts, zeros);
 }
 
-TEST(JsonReaderStructure, CountsAndKinds) {
+TEST_P(JsonReaderStructure, CountsAndKinds) {
   const JSONDocument document = Parse(R"({"o":{"a":1,"b":[]},"a":[1,[2,3],{}],"s":"x"})");
   const JSONValue root = document.Root();
   ASSERT_TRUE(root.IsObject());
@@ -178,7 +202,7 @@ TEST(JsonReaderStructure, CountsAndKinds) {
   EXPECT_EQ(counts, (std::vector<std::size_t>{0, 2, 0}));
 }
 
-TEST(JsonReaderStructure, ScalarsHaveNoMembersOrElements) {
+TEST_P(JsonReaderStructure, ScalarsHaveNoMembersOrElements) {
   const JSONDocument document = Parse(R"([1,"s",true,{},[]])");
   for (const JSONValue element : document.Root().Elements()) {
     EXPECT_EQ(element.Count(), 0u);
@@ -193,7 +217,7 @@ TEST(JsonReaderStructure, ScalarsHaveNoMembersOrElements) {
 
 // A name is read back from just before its value: across blanks around the colon, past escaped
 // quotes and backslashes, whatever kind of value follows.
-TEST(JsonReaderStructure, NamesAreFoundBeforeTheirValues) {
+TEST_P(JsonReaderStructure, NamesAreFoundBeforeTheirValues) {
   const JSONDocument document = Parse(
       "{ \"a\" :1,\"\\\\\"\t:\n[],\"q\\\"\\\\\\\"\"  :  {} ,\"\" :\"\",\"\\\\\\\\\":-0.5 ,"
       "\"x\\u0022\":true\r\n}");
@@ -208,7 +232,7 @@ TEST(JsonReaderStructure, NamesAreFoundBeforeTheirValues) {
   EXPECT_EQ(seen, expected);
 }
 
-TEST(JsonReaderStructure, DuplicateNamesAreAllKeptInOrder) {
+TEST_P(JsonReaderStructure, DuplicateNamesAreAllKeptInOrder) {
   const JSONDocument document = Parse(R"({"a":1,"b":2,"a":3,"a":{"x":[]},"b":"4"})");
   const JSONValue root = document.Root();
   ASSERT_TRUE(root.IsObject());
@@ -222,7 +246,7 @@ TEST(JsonReaderStructure, DuplicateNamesAreAllKeptInOrder) {
   EXPECT_EQ(seen, expected);
 }
 
-TEST(JsonReaderStructure, ManyElements) {
+TEST_P(JsonReaderStructure, ManyElements) {
   std::string text = "[";
   constexpr std::size_t kCount = 100000;
   for (std::size_t i = 0; i < kCount; ++i) {
@@ -246,7 +270,10 @@ TEST(JsonReaderStructure, ManyElements) {
 // ---------------------------------------------------------------------------------------------
 // What makes a document
 
-TEST(JsonReaderDocument, RootIsNoneForEmptyBlankOrBrokenText) {
+class JsonReaderDocument : public KernelTest {};
+INSTANTIATE_TEST_SUITE_P(Kernels, JsonReaderDocument, EveryKernel(), scan::KernelName);
+
+TEST_P(JsonReaderDocument, RootIsNoneForEmptyBlankOrBrokenText) {
   const std::string_view cases[] = {
       ""sv,
       " "sv,
@@ -305,11 +332,11 @@ TEST(JsonReaderDocument, RootIsNoneForEmptyBlankOrBrokenText) {
   for (const std::string_view text : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(text)));
     EXPECT_TRUE(Parse(text).Root().IsNone());
-    EXPECT_FALSE(JSONDocument::IsValidJSON(text));
+    EXPECT_FALSE(IsValidJSON(text));
   }
 }
 
-TEST(JsonReaderDocument, BlanksAroundTheRootAreAllowed) {
+TEST_P(JsonReaderDocument, BlanksAroundTheRootAreAllowed) {
   const std::string_view cases[] = {"[1]\n", " \t\r\n[1] \t\r\n", "{}\r\n", "[ 1 , 2 ]",
                                     "{ \"a\" \t:\n1\r}"};
   for (const std::string_view text : cases) {
@@ -318,30 +345,30 @@ TEST(JsonReaderDocument, BlanksAroundTheRootAreAllowed) {
   }
 }
 
-TEST(JsonReaderDocument, TopLevelScalarIsValidSyntaxButNoDocument) {
+TEST_P(JsonReaderDocument, TopLevelScalarIsValidSyntaxButNoDocument) {
   const std::string_view cases[] = {"1",     "-0.5e3", R"("x")", R"("")",       "true",
                                     "false", "null",   " 1 ",    "\n\"a\\n\"\n"};
   for (const std::string_view text : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(text)));
-    EXPECT_TRUE(JSONDocument::IsValidJSON(text));
+    EXPECT_TRUE(IsValidJSON(text));
     EXPECT_TRUE(Parse(text).Root().IsNone());
   }
 }
 
-TEST(JsonReaderDocument, StartSkipsALeadingPart) {
+TEST_P(JsonReaderDocument, StartSkipsALeadingPart) {
   const std::string text = "\xEF\xBB\xBF{\"a\":[1]}";
-  EXPECT_TRUE(JSONDocument::Parse(text).Root().IsNone());  // the mark is not a blank
+  EXPECT_TRUE(Parse(text).Root().IsNone());  // the mark is not a blank
 
-  const JSONDocument document = JSONDocument::Parse(text, 3);
+  const JSONDocument document = Parse(text, 3);
   EXPECT_EQ(Rewrite(document), R"({"a":[1]})");
 
-  EXPECT_EQ(Rewrite(JSONDocument::Parse("xx [\"yy\",2]", 2)), R"(["yy",2])");
-  EXPECT_TRUE(JSONDocument::Parse(text, text.size()).Root().IsNone());
-  EXPECT_TRUE(JSONDocument::Parse(text, text.size() + 1).Root().IsNone());
-  EXPECT_TRUE(JSONDocument::Parse(text, std::string::npos).Root().IsNone());
+  EXPECT_EQ(Rewrite(Parse("xx [\"yy\",2]", 2)), R"(["yy",2])");
+  EXPECT_TRUE(Parse(text, text.size()).Root().IsNone());
+  EXPECT_TRUE(Parse(text, text.size() + 1).Root().IsNone());
+  EXPECT_TRUE(Parse(text, std::string::npos).Root().IsNone());
 }
 
-TEST(JsonReaderDocument, ByteOrderMarkInsideIsNotABlank) {
+TEST_P(JsonReaderDocument, ByteOrderMarkInsideIsNotABlank) {
   // The loader drops one mark at the start; one anywhere else is not JSON, except in a string.
   const std::string_view rejected[] = {"\xEF\xBB\xBF[1]",    "[\xEF\xBB\xBF 1]",
                                        "[1,\xEF\xBB\xBF 2]", "{\"a\":\xEF\xBB\xBF 1}",
@@ -360,7 +387,10 @@ TEST(JsonReaderDocument, ByteOrderMarkInsideIsNotABlank) {
 // ---------------------------------------------------------------------------------------------
 // Depth
 
-TEST(JsonReaderDepth, FiveHundredTwelveLevelsParseAndOneMoreDoesNot) {
+class JsonReaderDepth : public KernelTest {};
+INSTANTIATE_TEST_SUITE_P(Kernels, JsonReaderDepth, EveryKernel(), scan::KernelName);
+
+TEST_P(JsonReaderDepth, FiveHundredTwelveLevelsParseAndOneMoreDoesNot) {
   struct Shape {
     std::string_view kinds;  // 'a' array, 'o' object, per level, repeating
     std::string_view inner;  // inside the innermost array
@@ -370,18 +400,18 @@ TEST(JsonReaderDepth, FiveHundredTwelveLevelsParseAndOneMoreDoesNot) {
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(std::string(shape.kinds) + " " + std::string(shape.inner));
     const std::string at_limit = Levels(kDepthLimit, shape.kinds, shape.inner);
-    EXPECT_TRUE(JSONDocument::IsValidJSON(at_limit));
+    EXPECT_TRUE(IsValidJSON(at_limit));
     EXPECT_EQ(Rewrite(Parse(at_limit)), at_limit);
 
     const std::string deeper = Levels(kDepthLimit + 1, shape.kinds, shape.inner);
-    EXPECT_FALSE(JSONDocument::IsValidJSON(deeper));
+    EXPECT_FALSE(IsValidJSON(deeper));
     EXPECT_TRUE(Parse(deeper).Root().IsNone());
   }
   EXPECT_EQ(Levels(2, "a", "1"), "[[1]]");
   EXPECT_EQ(Levels(3, "oa", ""), R"({"k":[{}]})");
 }
 
-TEST(JsonReaderDepth, DepthIsCountedPerPathNotPerDocument) {
+TEST_P(JsonReaderDepth, DepthIsCountedPerPathNotPerDocument) {
   // Two siblings each 511 levels deep inside one array: 512 at most, however many there are.
   const std::string branch = Nested(kDepthLimit - 1, "[", "", "]");
   const std::string text = "[" + branch + "," + branch + "," + branch + "]";
@@ -390,7 +420,7 @@ TEST(JsonReaderDepth, DepthIsCountedPerPathNotPerDocument) {
   EXPECT_EQ(document.Root().Count(), 3u);
 }
 
-TEST(JsonReaderDepth, HugeNestingIsRejectedWithoutCrashing) {
+TEST_P(JsonReaderDepth, HugeNestingIsRejectedWithoutCrashing) {
   constexpr std::size_t kDeep = 100000;
   const std::string cases[] = {
       std::string(kDeep, '['),
@@ -400,14 +430,17 @@ TEST(JsonReaderDepth, HugeNestingIsRejectedWithoutCrashing) {
   };
   for (const std::string& text : cases) {
     EXPECT_TRUE(Parse(text).Root().IsNone());
-    EXPECT_FALSE(JSONDocument::IsValidJSON(text));
+    EXPECT_FALSE(IsValidJSON(text));
   }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Strings
 
-TEST(JsonReaderStrings, EscapesDecode) {
+class JsonReaderStrings : public KernelTest {};
+INSTANTIATE_TEST_SUITE_P(Kernels, JsonReaderStrings, EveryKernel(), scan::KernelName);
+
+TEST_P(JsonReaderStrings, EscapesDecode) {
   struct Case {
     std::string_view escaped;  // between the quotes
     std::string_view decoded;
@@ -472,7 +505,7 @@ TEST(JsonReaderStrings, EscapesDecode) {
   }
 }
 
-TEST(JsonReaderStrings, InvalidStringsAreRejected) {
+TEST_P(JsonReaderStrings, InvalidStringsAreRejected) {
   const std::string_view cases[] = {
       // Unknown escapes.
       R"(["\x41"])"sv,
@@ -517,11 +550,11 @@ TEST(JsonReaderStrings, InvalidStringsAreRejected) {
   for (const std::string_view text : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(text)));
     EXPECT_TRUE(Parse(text).Root().IsNone());
-    EXPECT_FALSE(JSONDocument::IsValidJSON(text));
+    EXPECT_FALSE(IsValidJSON(text));
   }
 }
 
-TEST(JsonReaderStrings, EveryPositionInALongString) {
+TEST_P(JsonReaderStrings, EveryPositionInALongString) {
   // Strings are scanned several bytes at a time: put each kind of byte at every offset across a
   // few words, with more text after it, and check the reader still sees it.
   constexpr std::size_t kLength = 40;
@@ -557,7 +590,7 @@ TEST(JsonReaderStrings, EveryPositionInALongString) {
   }
 }
 
-TEST(JsonReaderStrings, DecodedTextsStayValidWhileOthersAreRead) {
+TEST_P(JsonReaderStrings, DecodedTextsStayValidWhileOthersAreRead) {
   const JSONDocument document =
       Parse(R"({"k\n":"v\t\u0041","x":"plain","n":-1.5,"k\"2":["\\",true,"\u00e9\u00e9"]})");
   std::vector<std::string_view> texts;
@@ -576,7 +609,10 @@ TEST(JsonReaderStrings, DecodedTextsStayValidWhileOthersAreRead) {
 // ---------------------------------------------------------------------------------------------
 // Numbers and literals
 
-TEST(JsonReaderNumbers, KeptExactlyAsWritten) {
+class JsonReaderNumbers : public KernelTest {};
+INSTANTIATE_TEST_SUITE_P(Kernels, JsonReaderNumbers, EveryKernel(), scan::KernelName);
+
+TEST_P(JsonReaderNumbers, KeptExactlyAsWritten) {
   const std::string_view cases[] = {
       "0",         "-0",
       "-0.50E+07", "1e5",
@@ -600,11 +636,34 @@ TEST(JsonReaderNumbers, KeptExactlyAsWritten) {
       EXPECT_EQ(value.Kind(), JSONKind::Number);
       EXPECT_EQ(value.Text(), number);
     }
-    EXPECT_TRUE(JSONDocument::IsValidJSON(number));
+    EXPECT_TRUE(IsValidJSON(number));
   }
 }
 
-TEST(JsonReaderNumbers, OutsideTheGrammarIsRejected) {
+// A number may run on from one block, and from one turn, into the next, and past the margin the
+// window holds after a turn (in the build that reads through a window of a few bytes, past many
+// of its edges): it is read whole all the same. Numbers of several lengths start at every place
+// of the first turn's last block (the first turn is 8192 bytes) and just after it, each also with
+// a byte after it that makes it wrong.
+TEST_P(JsonReaderNumbers, ReadWholeAcrossTheEdgeOfTheWindow) {
+  const std::string numbers[] = {
+      "7",
+      "-1234567890.1234567890e+123",
+      "0." + std::string(300, '5') + "E-7",
+  };
+  for (const std::string& number : numbers) {
+    SCOPED_TRACE(number.size());
+    for (std::size_t at = 8192 - 72; at < 8192 + 8; ++at) {
+      SCOPED_TRACE(at);
+      const std::string text = "[" + std::string(at - 1, ' ') + number;
+      EXPECT_EQ(Single(Parse(text + "]")).Text(), number);
+      EXPECT_TRUE(Parse(text + "x]").Root().IsNone());
+      EXPECT_TRUE(Parse(text + ".]").Root().IsNone());
+    }
+  }
+}
+
+TEST_P(JsonReaderNumbers, OutsideTheGrammarIsRejected) {
   const std::string_view cases[] = {
       "-",
       "-e5",
@@ -640,13 +699,16 @@ TEST(JsonReaderNumbers, OutsideTheGrammarIsRejected) {
   };
   for (const std::string_view number : cases) {
     SCOPED_TRACE(number);
-    EXPECT_FALSE(JSONDocument::IsValidJSON(number));
+    EXPECT_FALSE(IsValidJSON(number));
     EXPECT_TRUE(Parse("[" + std::string(number) + "]").Root().IsNone());
     EXPECT_TRUE(Parse("{\"n\":" + std::string(number) + "}").Root().IsNone());
   }
 }
 
-TEST(JsonReaderLiterals, TextIsTheLiteral) {
+class JsonReaderLiterals : public KernelTest {};
+INSTANTIATE_TEST_SUITE_P(Kernels, JsonReaderLiterals, EveryKernel(), scan::KernelName);
+
+TEST_P(JsonReaderLiterals, TextIsTheLiteral) {
   const JSONDocument document = Parse("[true,false,null]");
   std::vector<std::pair<JSONKind, std::string_view>> seen;
   for (const JSONValue element : document.Root().Elements()) {
@@ -657,7 +719,7 @@ TEST(JsonReaderLiterals, TextIsTheLiteral) {
   EXPECT_EQ(seen, expected);
 }
 
-TEST(JsonReaderLiterals, MisspelledOrCutShortIsRejected) {
+TEST_P(JsonReaderLiterals, MisspelledOrCutShortIsRejected) {
   const std::string_view cases[] = {"[t]",   "[tru]",   "[True]", "[TRUE]", "[truex]",
                                     "[nul]", "[nulll]", "[Null]", "[fals]", "[falsey]",
                                     "[f]",   "[n",      "[tr",    "[true"};
@@ -670,7 +732,10 @@ TEST(JsonReaderLiterals, MisspelledOrCutShortIsRejected) {
 // ---------------------------------------------------------------------------------------------
 // Handles
 
-TEST(JsonReaderHandles, SurviveMovingTheDocument) {
+class JsonReaderHandles : public KernelTest {};
+INSTANTIATE_TEST_SUITE_P(Kernels, JsonReaderHandles, EveryKernel(), scan::KernelName);
+
+TEST_P(JsonReaderHandles, SurviveMovingTheDocument) {
   JSONDocument original = Parse(R"({"name":"a\tb","list":[1,"two",{"x":null}]})");
   const JSONValue root = original.Root();
   const JSONValue name = (*root.Members().begin()).Value();
@@ -691,7 +756,7 @@ TEST(JsonReaderHandles, SurviveMovingTheDocument) {
   EXPECT_EQ(root.Count(), 2u);
 }
 
-TEST(JsonReaderHandles, NoneHandles) {
+TEST_P(JsonReaderHandles, NoneHandles) {
   const JSONValue none;
   EXPECT_TRUE(none.IsNone());
   EXPECT_FALSE(static_cast<bool>(none));
@@ -702,9 +767,120 @@ TEST(JsonReaderHandles, NoneHandles) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// UTF-8
+
+class JsonReaderUtf8 : public KernelTest {};
+INSTANTIATE_TEST_SUITE_P(Kernels, JsonReaderUtf8, EveryKernel(), scan::KernelName);
+
+// ["aaa<bytes>aaa"] of total bytes, with bytes from offset at on.
+std::string StringHolding(std::string_view bytes, std::size_t at, std::size_t total) {
+  std::string text = "[\"" + std::string(at - 2, 'a');
+  text += bytes;
+  text += std::string(total - 2 - text.size(), 'a');
+  text += "\"]";
+  return text;
+}
+
+// Each rule of UTF-8, kept and broken. Kernels check many bytes at a time, each byte with the three
+// before it, and carry those bytes from one vector, block and turn to the next.
+struct Utf8Case {
+  const char* label;
+  std::string_view bytes;
+  bool valid;
+};
+const Utf8Case kUtf8Cases[] = {
+    {"two bytes", "\xC3\xA9", true},
+    {"three bytes", "\xE2\x82\xAC", true},
+    {"four bytes", "\xF0\x9F\x98\x80", true},
+    {"lowest after E0", "\xE0\xA0\x80", true},
+    {"highest before the surrogates", "\xED\x9F\xBF", true},
+    {"lowest after F0", "\xF0\x90\x80\x80", true},
+    {"highest code point", "\xF4\x8F\xBF\xBF", true},
+    {"continuation byte without a lead", "\x80", false},
+    {"lead without its continuation byte",
+     "\xC3"
+     "a",
+     false},
+    {"cut-short three bytes",
+     "\xE2\x82"
+     "a",
+     false},
+    {"cut-short four bytes",
+     "\xF0\x9F\x98"
+     "a",
+     false},
+    {"continuation byte too many", "\xC3\xA9\x80", false},
+    {"overlong NUL", "\xC0\x80", false},
+    {"overlong two bytes", "\xC1\xBF", false},
+    {"overlong three bytes", "\xE0\x9F\xBF", false},
+    {"surrogate", "\xED\xA0\x80", false},
+    {"overlong four bytes", "\xF0\x8F\xBF\xBF", false},
+    {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+    {"lead F5", "\xF5\x80\x80\x80", false},
+    {"byte FF", "\xFF", false},
+};
+
+// A sequence at every place across the edges of vectors and blocks, of the last, partial block
+// (described from a padded copy), and of the first turn (8192 bytes), where the bytes before come
+// from the turn before: in a document, in one cut short, and in one that is wrong from its first
+// byte, so that the grammar stops long before the scan does. The verdict on the UTF-8 is the
+// sequence's wherever it lies, and wins over the JSON's.
+TEST_P(JsonReaderUtf8, EachRuleHoldsWhereverTheSequenceLies) {
+  struct Placing {
+    std::size_t total, first, last;  // a text of total bytes; the sequence from first to last
+  };
+  const Placing placings[] = {{200, 2, 194}, {8300, 8186, 8194}};
+  for (const Utf8Case& sequence : kUtf8Cases) {
+    SCOPED_TRACE(sequence.label);
+    for (const Placing& placing : placings) {
+      for (std::size_t at = placing.first; at <= placing.last; ++at) {
+        SCOPED_TRACE(at);
+        const std::string text = StringHolding(sequence.bytes, at, placing.total);
+        const std::string variants[] = {text, text.substr(0, text.size() - 1),
+                                        "}" + text.substr(1)};
+        for (std::size_t variant = 0; variant < std::size(variants); ++variant) {
+          SCOPED_TRACE(variant);
+          const std::optional<JSONDocument> document = ParseUtf8(variants[variant]);
+          ASSERT_EQ(document.has_value(), sequence.valid);
+          if (document) {
+            EXPECT_EQ(document->Root().IsNone(), variant != 0);
+          }
+        }
+      }
+    }
+  }
+}
+
+// As the text's last bytes, where nothing follows: a well-formed sequence cut short there has no
+// byte after it to be judged by, and is refused all the same.
+TEST_P(JsonReaderUtf8, ASequenceCutShortAtTheEndIsRefused) {
+  for (const std::size_t total : {std::size_t{40}, std::size_t{8300}}) {
+    for (const Utf8Case& sequence : kUtf8Cases) {
+      SCOPED_TRACE(sequence.label);
+      // Only a well-formed sequence is cut short: a part of an ill-formed one may be well-formed.
+      const std::size_t shortest = sequence.valid ? 1 : sequence.bytes.size();
+      for (std::size_t length = shortest; length <= sequence.bytes.size(); ++length) {
+        SCOPED_TRACE(length);
+        const std::string text =
+            StringHolding("", 2, total) + std::string(sequence.bytes.substr(0, length));
+        const bool whole = length == sequence.bytes.size();
+        const std::optional<JSONDocument> document = ParseUtf8(text);
+        ASSERT_EQ(document.has_value(), sequence.valid && whole);
+        if (document) {
+          EXPECT_TRUE(document->Root().IsNone());
+        }
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Damaged input
 
-TEST(JsonReaderDamage, MutatedDocumentsNeverCrashAndBothEntryPointsAgree) {
+class JsonReaderDamage : public KernelTest {};
+INSTANTIATE_TEST_SUITE_P(Kernels, JsonReaderDamage, EveryKernel(), scan::KernelName);
+
+TEST_P(JsonReaderDamage, MutatedDocumentsNeverCrashAndBothEntryPointsAgree) {
   // A quick, repeatable stand-in for the fuzzer that runs with every test build.
   const std::string seed =
       R"({"vivaldi":{"rss":{"settings":[{"name":"N\u00e9ws \"1\"","url":"https://a.example/f?a=1&b=2",)"
@@ -730,7 +906,7 @@ TEST(JsonReaderDamage, MutatedDocumentsNeverCrashAndBothEntryPointsAgree) {
           break;
       }
     }
-    const bool valid = JSONDocument::IsValidJSON(text);
+    const bool valid = IsValidJSON(text);
     const JSONDocument document = Parse(text);
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     const bool container = first != std::string::npos && (text[first] == '{' || text[first] == '[');

@@ -1,0 +1,139 @@
+// The block scan: from a block's masks to where its tokens start, and to the faults inside its
+// strings. A string is one token, its opening quote; outside strings every operator is one, and
+// every run of bytes that is neither a blank, an operator nor a quote (a number, a literal, or
+// anything wrong there, which the grammar then refuses). What a block leaves open for the next (a
+// string, a run of backslashes, a scalar, the hex digits of a \u) is carried from one block to the
+// next here, so that the text is read as one.
+//
+// It is all bit arithmetic on the masks: the bytes themselves are looked at only for the rare
+// control character outside strings, which may be a blank.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "json/Limits.h"
+#include "json/scan/Block.h"
+#include "json/scan/Classes.h"
+
+namespace orbelin {
+
+inline constexpr std::uint64_t kEvenBits = 0x5555555555555555u;
+inline constexpr std::uint64_t kOddBits = ~kEvenBits;
+
+// Each bit set where an odd number of the bits up to it (itself included) are set.
+inline std::uint64_t PrefixXor(std::uint64_t x) noexcept {
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  x ^= x << 32;
+  return x;
+}
+
+// The bytes that follow a run of backslashes of odd length: the escaped ones, backslashes aside
+// (an escaped backslash is always allowed, and never ends a string). carry is 1 when the last run
+// of the block before is of odd length and reaches its end; it is updated for the next block.
+inline std::uint64_t EscapedBytes(std::uint64_t backslashes, std::uint64_t& carry) noexcept {
+  if (backslashes == 0) {
+    const std::uint64_t escaped = carry;
+    carry = 0;
+    return escaped;
+  }
+  // A run's backslashes pair off from its start: it escapes the byte after it when its start and
+  // its end lie on positions of different parity. A run that goes on from the block before counts
+  // from where it really started.
+  const std::uint64_t starts = backslashes & ~(backslashes << 1);
+  const std::uint64_t even_start_mask = kEvenBits ^ carry;
+  const std::uint64_t even_starts = starts & even_start_mask;
+  const std::uint64_t odd_starts = starts & ~even_start_mask;
+  const std::uint64_t even_carries = backslashes + even_starts;
+  std::uint64_t odd_carries = backslashes + odd_starts;
+  const bool ends_odd = odd_carries < backslashes;  // the addition overflowed
+  odd_carries |= carry;
+  carry = ends_odd ? 1 : 0;
+  const std::uint64_t even_ends = even_carries & ~backslashes;
+  const std::uint64_t odd_ends = odd_carries & ~backslashes;
+  return (even_ends & kOddBits) | (odd_ends & kEvenBits);
+}
+
+class BlockScan {
+ public:
+  // Reads the block at offset at from its masks (bytes are its bytes, for the last block a padded
+  // copy): tokens gets a bit for each token that starts in it. False at a fault in it.
+  bool Scan(const scan::BlockMasks& masks, const unsigned char* const bytes, std::size_t at,
+            std::uint64_t& tokens) noexcept {
+    const bool was_in_string = string_carry_ != 0;
+    // Inside a long string most blocks hold no quote, backslash or control character: one test.
+    if (was_in_string && (escape_carry_ | hex_carry_) == 0 &&
+        (masks.quote | masks.backslash | masks.control) == 0) {
+      tokens = 0;
+      return true;
+    }
+    const std::uint64_t escaped = EscapedBytes(masks.backslash, escape_carry_);
+    const std::uint64_t quotes = masks.quote & ~escaped;
+    const std::uint64_t in_string = PrefixXor(quotes) ^ string_carry_;
+    string_carry_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(in_string) >> 63);
+
+    // Inside strings: no raw control character, only known escapes, four hex digits after \u.
+    // Every check is made on every block and the faults gathered, so that a block with escapes
+    // costs no branch mispredicted on where they are.
+    const std::uint64_t control = masks.control;
+    const std::uint64_t escapes = escaped & in_string;
+    const std::uint64_t u = escapes & masks.u;
+    const std::uint64_t hex = (u << 1) | (u << 2) | (u << 3) | (u << 4) | hex_carry_;
+    const std::uint64_t over = u >> 60;  // \u whose digits run on into the next block
+    hex_carry_ = over | (over >> 1) | (over >> 2) | (over >> 3);
+    const std::uint64_t faults =
+        (control & in_string) | (escapes & ~masks.escape_letters) | (hex & ~masks.hex);
+
+    // A string's length is only recorded where it is read, but one too long to record is refused
+    // here: only a string that runs on from earlier blocks can be that long, and only a string
+    // open for that long needs the exact count.
+    const std::uint64_t opening = quotes & in_string;
+    if (at - last_opening_ > kMaxSize - scan::kBlock && was_in_string) [[unlikely]] {
+      const std::uint64_t closing = quotes & ~in_string;
+      if (closing != 0 &&
+          at + static_cast<std::size_t>(std::countr_zero(closing)) - (last_opening_ + 1) >
+              kMaxSize) {
+        return false;
+      }
+    }
+    last_opening_ = opening != 0 ? at + 63 - static_cast<std::size_t>(std::countl_zero(opening))
+                                 : last_opening_;
+
+    tokens = opening;
+    if (in_string != ~std::uint64_t{0}) {
+      // A control character outside strings other than a blank is a wrong scalar.
+      const std::uint64_t operators = masks.operators;
+      std::uint64_t blanks = masks.space;
+      for (std::uint64_t outside = control & ~in_string; outside != 0; outside &= outside - 1) {
+        if (scan::IsBlank(bytes[std::countr_zero(outside)])) blanks |= outside & -outside;
+      }
+      const std::uint64_t scalar = ~(operators | blanks | quotes | in_string);
+      const std::uint64_t scalar_starts = scalar & ~((scalar << 1) | scalar_carry_);
+      scalar_carry_ = scalar >> 63;
+      tokens |= (operators & ~in_string) | scalar_starts;
+    } else {
+      scalar_carry_ = 0;
+    }
+    return faults == 0;
+  }
+
+  // Whether the text scanned so far ends inside a string.
+  [[nodiscard]] bool InString() const noexcept { return string_carry_ != 0; }
+
+ private:
+  // Whether the end of the block before lies inside a string (all ones) or not (zero); whether
+  // its last byte is escaped; whether a scalar runs on from it; the next block's first bytes that
+  // must be hex digits; where the last string opened.
+  std::uint64_t string_carry_ = 0;
+  std::uint64_t escape_carry_ = 0;
+  std::uint64_t scalar_carry_ = 0;
+  std::uint64_t hex_carry_ = 0;
+  std::size_t last_opening_ = 0;
+};
+
+}  // namespace orbelin

@@ -1,0 +1,298 @@
+// The grammar of JSON over the scan's tokens, and the document's slots it writes: a pushdown
+// machine whose stack of open containers is explicit, so that no input, however deep, can
+// exhaust the machine stack. Scalars are read here from the window: a literal whole, a number
+// against the grammar of numbers.
+#include "json/Reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "json/Limits.h"
+#include "json/Scanner.h"
+#include "json/Window.h"
+#include "json/scan/Classes.h"
+#include "os/Utf.h"
+
+namespace orbelin {
+namespace {
+
+using scan::IsDigit;
+
+// The byte at p, or 0 where the bytes at hand end (no number holds a 0 byte); ran_out notes that.
+unsigned char ByteAt(const unsigned char* p, const unsigned char* end, bool& ran_out) noexcept {
+  if (p != end) return *p;
+  ran_out = true;
+  return 0;
+}
+
+// The first byte from p on that is not a digit; ran_out notes that the bytes at hand ended first.
+const unsigned char* SkipDigits(const unsigned char* p, const unsigned char* end,
+                                bool& ran_out) noexcept {
+  while (p != end && IsDigit(*p)) ++p;
+  ran_out = ran_out || p == end;
+  return p;
+}
+
+// Where the number that starts at p ends, read from the bytes up to end; nullptr when its bytes
+// break the grammar of numbers. ran_out tells that the reading came to end, past which the number
+// may go on: the answer then holds only if the text ends there.
+const unsigned char* NumberEnd(const unsigned char* p, const unsigned char* end,
+                               bool& ran_out) noexcept {
+  ran_out = false;
+  if (ByteAt(p, end, ran_out) == '-') ++p;
+  const unsigned char lead = ByteAt(p, end, ran_out);
+  if (lead == '0') {
+    ++p;
+  } else if (IsDigit(lead)) {
+    p = SkipDigits(p, end, ran_out);
+  } else {
+    return nullptr;
+  }
+  if (ByteAt(p, end, ran_out) == '.') {
+    ++p;
+    if (!IsDigit(ByteAt(p, end, ran_out))) return nullptr;
+    p = SkipDigits(p, end, ran_out);
+  }
+  const unsigned char exponent = ByteAt(p, end, ran_out);
+  if (exponent == 'e' || exponent == 'E') {
+    ++p;
+    const unsigned char sign = ByteAt(p, end, ran_out);
+    if (sign == '+' || sign == '-') ++p;
+    if (!IsDigit(ByteAt(p, end, ran_out))) return nullptr;
+    p = SkipDigits(p, end, ran_out);
+  }
+  return p;
+}
+
+class Reader {
+ public:
+  Reader(JSONDocumentData& data, const FileContent& content, const scan::Kernel& kernel,
+         std::size_t start, bool need_utf8) noexcept
+      : scanner_(content, kernel, start, need_utf8), data_(&data), need_utf8_(need_utf8) {
+    // Most settings files hold a value for every 20 bytes or more; more room is made if needed.
+    Reserve((content.size() - start) / 16 + scan::kBlock);
+  }
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+  Reader(Reader&&) = delete;
+  Reader& operator=(Reader&&) = delete;
+  ~Reader() = default;
+
+  ReadVerdict Run(bool scalar_root) {
+    const bool json = Parse(scalar_root);
+    if (!scanner_.Utf8IsWellFormed()) return {false, false};
+    if (json) return {true, true};
+    // The JSON has failed; the UTF-8 of what the scan has not reached still decides the verdict.
+    if (need_utf8_ && !scanner_.CheckRestUtf8()) return {false, false};
+    return {true, false};
+  }
+
+ private:
+  // The next token, as the scan gives it, with room made first for the slots of the tokens of a
+  // turn about to be scanned (a token gives at most two).
+  bool Next(std::size_t& at, unsigned char& c) {
+    if (scanner_.Drained() && scanner_.MoreToScan() &&
+        capacity_ - count_ < 2 * Scanner::kMaxTurnTokens) {
+      Reserve(std::max(capacity_ * 2, count_ + 2 * Scanner::kMaxTurnTokens));
+    }
+    return scanner_.Next(at, c);
+  }
+
+  // The grammar over the tokens, one state a label: each state jumps straight to the next, which
+  // keeps the hottest loop of the reader free of a dispatch.
+  // NOLINTBEGIN(cppcoreguidelines-avoid-goto)
+  bool Parse(bool scalar_root) {
+    std::size_t at = 0;
+    unsigned char c = 0;
+    if (!Next(at, c) || (!scalar_root && c != '{' && c != '[')) return false;
+
+  value:             // c, at: a value's first token
+    if (c == '"') {  // most values are strings
+      PushString(at);
+      goto value_end;
+    }
+    switch (BeginValue(at, c)) {
+      case Began::kObject:
+        goto object_begin;
+      case Began::kArray:
+        goto array_begin;
+      case Began::kScalar:
+        goto value_end;
+      case Began::kFault:
+        return false;
+    }
+
+  object_begin:  // a name is a string token, but takes no slot
+    Next(at, c);
+    if (c == '}') goto scope_end;
+    if (c != '"') return false;
+  object_field:
+    if (!Next(at, c) || c != ':') return false;
+    Next(at, c);
+    goto value;
+  object_continue:
+    if (!CountValue()) return false;
+    Next(at, c);
+    if (c == ',') {
+      if (!Next(at, c) || c != '"') return false;
+      goto object_field;
+    }
+    if (c != '}') return false;
+  scope_end:
+    slots_[open_[--depth_] + 1] = static_cast<std::uint32_t>(count_);
+  value_end:
+    if (depth_ == 0) goto document_end;
+    if (is_object_[depth_ - 1]) goto object_continue;
+    goto array_continue;
+
+  array_begin:
+    Next(at, c);
+    if (c == ']') goto scope_end;
+    goto value;
+  array_continue:
+    if (!CountValue()) return false;
+    Next(at, c);
+    if (c == ',') {
+      Next(at, c);
+      goto value;
+    }
+    if (c != ']') return false;
+    goto scope_end;
+
+  document_end:
+    // Nothing may follow, and the scan must have reached the end without a fault.
+    return !Next(at, c) && scanner_.Utf8IsWellFormed() && !scanner_.Faulted();
+  }
+  // NOLINTEND(cppcoreguidelines-avoid-goto)
+
+  // What a value's first token, other than a string's, began: a container, whose members or
+  // elements follow, or a whole scalar; or the token was wrong there.
+  enum class Began : std::uint8_t { kObject, kArray, kScalar, kFault };
+  Began BeginValue(std::size_t at, unsigned char c) {
+    if (c == '{' || c == '[') {
+      if (!Open(at, c)) return Began::kFault;
+      return c == '{' ? Began::kObject : Began::kArray;
+    }
+    return Scalar(at, c) ? Began::kScalar : Began::kFault;
+  }
+
+  // A container from its bracket at offset at: its slot, and one for where its subtree ends.
+  bool Open(std::size_t at, unsigned char c) noexcept {
+    if (depth_ == open_.size()) return false;
+    counts_[depth_] = 0;
+    is_object_[depth_] = c == '{';
+    open_[depth_++] = static_cast<std::uint32_t>(count_);
+    slots_[count_++] = static_cast<std::uint32_t>(at);
+    slots_[count_++] = 0;
+    return true;
+  }
+
+  // A value has ended inside the innermost container: it counts there.
+  bool CountValue() noexcept {
+    std::uint32_t& count = counts_[depth_ - 1];
+    if (count == kMaxSize) return false;
+    ++count;
+    return true;
+  }
+
+  // A number or literal from its first byte c at offset at (strings are taken before).
+  bool Scalar(std::size_t at, unsigned char c) {
+    switch (c) {
+      case 't':
+        return Literal(at, "true");
+      case 'f':
+        return Literal(at, "false");
+      case 'n':
+        return Literal(at, "null");
+      default:
+        return (c == '-' || IsDigit(c)) && Number(at);
+    }
+  }
+
+  // A scalar must end where the next token or a blank begins; "01" or "truex" is one wrong token.
+  // q lies in the window, or just past it at the end of the text.
+  [[nodiscard]] bool EndsAt(const unsigned char* q) const noexcept {
+    return q == window().End() || scan::IsBlank(*q) || scan::IsOperator(*q) || *q == '"';
+  }
+
+  // A literal begins in the turn, and the window's margin holds it and the byte after it.
+  bool Literal(std::size_t at, std::string_view word) noexcept {
+    const unsigned char* const q = window().At(at);
+    if (static_cast<std::size_t>(window().End() - q) < word.size() ||
+        std::memcmp(q, word.data(), word.size()) != 0 || !EndsAt(q + word.size())) {
+      return false;
+    }
+    return PushText(at, word.size());
+  }
+
+  // A number may run on past the window's margin; the window then grows and it is read again.
+  bool Number(std::size_t at) {
+    bool ran_out = false;
+    const unsigned char* end = NumberEnd(window().At(at), window().End(), ran_out);
+    while (ran_out && window().TextGoesOn()) {
+      window().Grow();
+      end = NumberEnd(window().At(at), window().End(), ran_out);
+    }
+    return end != nullptr && EndsAt(end) &&
+           PushText(at, static_cast<std::size_t>(end - window().At(at)));
+  }
+
+  // The slot of the string whose opening quote is at offset at.
+  void PushString(std::size_t at) noexcept { slots_[count_++] = static_cast<std::uint32_t>(at); }
+
+  // The slot of a number or literal. Fails only for a text too long to read.
+  bool PushText(std::size_t at, std::size_t length) noexcept {
+    if (length > kMaxSize) return false;
+    slots_[count_++] = static_cast<std::uint32_t>(at);
+    return true;
+  }
+
+  // Room for at least capacity slots. Memory that is never written to is never really taken, so a
+  // generous first guess costs only the slots used.
+  void Reserve(std::size_t capacity) {
+    auto slots = std::make_unique_for_overwrite<std::uint32_t[]>(capacity);
+    if (count_ != 0) std::memcpy(slots.get(), slots_, count_ * sizeof(std::uint32_t));
+    data_->slots = std::move(slots);
+    slots_ = data_->slots.get();
+    capacity_ = capacity;
+  }
+
+  [[nodiscard]] Window& window() noexcept { return scanner_.window(); }
+  [[nodiscard]] const Window& window() const noexcept { return scanner_.window(); }
+
+  Scanner scanner_;
+  JSONDocumentData* data_;
+  bool need_utf8_;
+  std::uint32_t* slots_ = nullptr;
+  std::size_t count_ = 0;
+  std::size_t capacity_ = 0;
+
+  // The slot indices of the open containers, innermost last, how many values each holds, and
+  // whether it is an object.
+  std::array<std::uint32_t, JSONDocument::kMaxDepth> open_{};
+  std::array<std::uint32_t, JSONDocument::kMaxDepth> counts_{};
+  std::array<bool, JSONDocument::kMaxDepth> is_object_{};
+  std::size_t depth_ = 0;
+};
+
+}  // namespace
+
+ReadVerdict Read(JSONDocumentData& data, std::unique_ptr<FileContent> content, std::size_t start,
+                 bool scalar_root, bool need_utf8, const scan::Kernel& kernel) {
+  const std::size_t size = content->size();
+  data.bytes = content->view().data();
+  data.content = std::move(content);
+  if (start > size) return {true, false};
+  if (size > kMaxBytes) {
+    return {!need_utf8 || IsValidUtf8(data.content->view().substr(start)), false};
+  }
+  return Reader(data, *data.content, kernel, start, need_utf8).Run(scalar_root);
+}
+
+}  // namespace orbelin

@@ -1,0 +1,81 @@
+// The AVX2 form: thirty-two bytes a vector, where the processor has AVX2. This file supplies the
+// vector operations of VectorScan.h for 32-byte vectors and builds that scan with them, in
+// namespace avx2. Only the code between the target region's marks is built for AVX2; the entry
+// point after it is built for any processor, and is only called where AVX2 is there.
+#include "json/scan/Forms.h"
+
+#ifdef ORBELIN_AVX2
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "json/scan/Block.h"
+#include "json/scan/Classes.h"
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+namespace orbelin::scan::avx2 {
+
+using Vector = __m256i;
+using Mask = __m256i;
+inline constexpr std::size_t kWidth = 32;
+
+inline Vector Load(const unsigned char* p) noexcept {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+// The 16 bytes go to the high half, where the bytes before the next vector are looked for.
+inline Vector LoadBefore(const unsigned char* p) noexcept {
+  return _mm256_inserti128_si256(_mm256_setzero_si256(),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), 1);
+}
+inline Vector Splat(unsigned char c) noexcept { return _mm256_set1_epi8(static_cast<char>(c)); }
+
+inline Mask Equal(Vector a, Vector b) noexcept { return _mm256_cmpeq_epi8(a, b); }
+// AVX2 compares only for greater, so the operands change places.
+inline Mask SignedLess(Vector a, Vector b) noexcept { return _mm256_cmpgt_epi8(b, a); }
+inline Vector Max(Vector a, Vector b) noexcept { return _mm256_max_epu8(a, b); }
+inline Vector SubtractSaturated(Vector a, Vector b) noexcept { return _mm256_subs_epu8(a, b); }
+inline Vector And(Vector a, Vector b) noexcept { return _mm256_and_si256(a, b); }
+inline Vector Or(Vector a, Vector b) noexcept { return _mm256_or_si256(a, b); }
+inline Vector Xor(Vector a, Vector b) noexcept { return _mm256_xor_si256(a, b); }
+inline Vector AndNot(Vector a, Vector b) noexcept { return _mm256_andnot_si256(a, b); }
+
+// The vector before's last k bytes, then v's first 32 - k. Byte shifts work within each 16-byte
+// half, so each half is joined to the half before it: before's high half, then v's low half.
+template <int k>
+inline Vector Back(Vector v, Vector before) noexcept {
+  return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(before, v, 0x21), 16 - k);
+}
+
+inline std::uint64_t Bits(Mask m) noexcept {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(m)));
+}
+
+}  // namespace orbelin::scan::avx2
+
+#define ORBELIN_SCAN_FORM avx2
+#include "json/scan/Utf8Rules.h"
+#include "json/scan/VectorScan.h"
+#undef ORBELIN_SCAN_FORM
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+namespace orbelin::scan::avx2 {
+
+bool Describe(const unsigned char* p, std::size_t blocks, const unsigned char* before,
+              bool check_utf8, BlockMasks* out) noexcept {
+  return DescribeVectors(p, blocks, before, check_utf8, out);
+}
+
+}  // namespace orbelin::scan::avx2
+#endif

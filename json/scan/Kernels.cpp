@@ -1,0 +1,73 @@
+// The choice among the forms: every kernel this build holds, widest first, each with the test of
+// whether this processor runs it, asked when the program runs.
+#include "json/scan/Kernels.h"
+
+#include <array>
+#include <vector>
+
+#include "json/scan/Forms.h"
+
+namespace orbelin::scan {
+namespace {
+
+// The processor and the system both support the instructions (the compiler's test looks at
+// whether the system saves the wide registers too).
+#ifdef ORBELIN_AVX2
+bool RunsAvx2() noexcept {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}
+#endif
+#ifdef ORBELIN_AVX512
+bool RunsAvx512() noexcept {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+         __builtin_cpu_supports("avx512vbmi") != 0;
+}
+bool RunsAvx512Compress() noexcept {
+  return RunsAvx512() && __builtin_cpu_supports("avx512vbmi2") != 0;
+}
+#endif
+bool RunsAnywhere() noexcept { return true; }
+
+struct Built {
+  Kernel kernel;
+  bool (*runs)() noexcept = nullptr;
+};
+
+// Where the processor has VBMI2, the widest kernel packs token offsets with a compress; the plain
+// writer is held to the same tests with the AVX-512 masks in the entry after it.
+constexpr std::array kBuilt = {
+#ifdef ORBELIN_AVX512
+    Built{{"Avx512Vbmi2", avx512::Describe, avx512::WriteTokensCompressed, true},
+          RunsAvx512Compress},
+    Built{{"Avx512", avx512::Describe, portable::WriteTokens, true}, RunsAvx512},
+#endif
+#ifdef ORBELIN_AVX2
+    Built{{"Avx2", avx2::Describe, portable::WriteTokens, true}, RunsAvx2},
+#endif
+#ifdef ORBELIN_SSE2
+    // Built only where every processor the program can run on has SSE2.
+    Built{{"Sse2", sse2::Describe, portable::WriteTokens, true}, RunsAnywhere},
+#endif
+    Built{{"Portable", portable::Describe, portable::WriteTokens, false}, RunsAnywhere},
+};
+
+}  // namespace
+
+std::vector<Kernel> AvailableKernels() {
+  std::vector<Kernel> kernels;
+  for (const Built& built : kBuilt) {
+    if (built.runs()) kernels.push_back(built.kernel);
+  }
+  return kernels;
+}
+
+const Kernel& WidestKernel() noexcept {
+  for (const Built& built : kBuilt) {
+    if (built.runs()) return built.kernel;
+  }
+  return kBuilt.back().kernel;
+}
+
+}  // namespace orbelin::scan

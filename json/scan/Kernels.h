@@ -1,0 +1,27 @@
+// The scan kernels: each describes blocks of bytes with their masks, and writes token offsets from
+// token masks, in its own way, for the processors that can run it. Which of them this processor
+// runs is asked when the program runs: the reader takes the widest, and the tests run every one.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "json/scan/Block.h"
+
+namespace orbelin::scan {
+
+struct Kernel {
+  std::string_view name;  // letters and digits only, fit for a test's name
+  DescribeBlocks describe = nullptr;
+  WriteTokens write_tokens = nullptr;
+  // Whether describe checks UTF-8 when asked to; where it does not, the reader checks it apart.
+  bool checks_utf8 = false;
+};
+
+// The kernels this processor runs, widest first; the portable one, which runs anywhere, last.
+std::vector<Kernel> AvailableKernels();
+
+// The first of them: the one the reader scans with unless it is told otherwise.
+const Kernel& WidestKernel() noexcept;
+
+}  // namespace orbelin::scan
