@@ -1,11 +1,16 @@
 // Loading a browser file as a JSON document, and probing a file for readability.
 #include "json/FileReading.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "core/Error.h"
+#include "core/Os.h"
+#include "core/View.h"
+#include "json/JSONValue.h"
 #include "os/ErrorText.h"
 #include "os/Utf.h"
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/Os.h"
 #include "json/DocumentData.h"
 #include "json/Reader.h"
 #include "json/scan/Kernels.h"
@@ -53,13 +54,13 @@ std::size_t JSONValue::Count() const noexcept {
 }
 
 JSONValue::MemberRange JSONValue::Members() const noexcept {
-  if (!IsObject()) return {nullptr, 0, 0};
-  return {doc_, index_ + 2, doc_->slots[index_ + 1]};
+  if (!IsObject()) return {.doc = nullptr, .first = 0, .last = 0};
+  return {.doc = doc_, .first = index_ + 2, .last = doc_->slots[index_ + 1]};
 }
 
 JSONValue::ElementRange JSONValue::Elements() const noexcept {
-  if (!IsArray()) return {nullptr, 0, 0};
-  return {doc_, index_ + 2, doc_->slots[index_ + 1]};
+  if (!IsArray()) return {.doc = nullptr, .first = 0, .last = 0};
+  return {.doc = doc_, .first = index_ + 2, .last = doc_->slots[index_ + 1]};
 }
 
 JSONValue::MemberIterator JSONValue::MemberRange::begin() const noexcept { return {doc, first}; }

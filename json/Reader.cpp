@@ -13,10 +13,15 @@
 #include <string_view>
 #include <utility>
 
+#include "core/Os.h"
+#include "json/DocumentData.h"
+#include "json/JSONValue.h"
 #include "json/Limits.h"
 #include "json/Scanner.h"
 #include "json/Window.h"
+#include "json/scan/Block.h"
 #include "json/scan/Classes.h"
+#include "json/scan/Kernels.h"
 #include "os/Utf.h"
 
 namespace orbelin {
@@ -76,7 +81,7 @@ class Reader {
          std::size_t start, bool need_utf8) noexcept
       : scanner_(content, kernel, start, need_utf8), data_(&data), need_utf8_(need_utf8) {
     // Most settings files hold a value for every 20 bytes or more; more room is made if needed.
-    Reserve((content.size() - start) / 16 + scan::kBlock);
+    Reserve(((content.size() - start) / 16) + scan::kBlock);
   }
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
@@ -86,11 +91,11 @@ class Reader {
 
   ReadVerdict Run(bool scalar_root) {
     const bool json = Parse(scalar_root);
-    if (!scanner_.Utf8IsWellFormed()) return {false, false};
-    if (json) return {true, true};
+    if (!scanner_.Utf8IsWellFormed()) return {.utf8 = false, .json = false};
+    if (json) return {.utf8 = true, .json = true};
     // The JSON has failed; the UTF-8 of what the scan has not reached still decides the verdict.
-    if (need_utf8_ && !scanner_.CheckRestUtf8()) return {false, false};
-    return {true, false};
+    if (need_utf8_ && !scanner_.CheckRestUtf8()) return {.utf8 = false, .json = false};
+    return {.utf8 = true, .json = false};
   }
 
  private:
@@ -99,7 +104,7 @@ class Reader {
   bool Next(std::size_t& at, unsigned char& c) {
     if (scanner_.Drained() && scanner_.MoreToScan() &&
         capacity_ - count_ < 2 * Scanner::kMaxTurnTokens) {
-      Reserve(std::max(capacity_ * 2, count_ + 2 * Scanner::kMaxTurnTokens));
+      Reserve(std::max(capacity_ * 2, count_ + (2 * Scanner::kMaxTurnTokens)));
     }
     return scanner_.Next(at, c);
   }
@@ -288,9 +293,9 @@ ReadVerdict Read(JSONDocumentData& data, std::unique_ptr<FileContent> content, s
   const std::size_t size = content->size();
   data.bytes = content->view().data();
   data.content = std::move(content);
-  if (start > size) return {true, false};
+  if (start > size) return {.utf8 = true, .json = false};
   if (size > kMaxBytes) {
-    return {!need_utf8 || IsValidUtf8(data.content->view().substr(start)), false};
+    return {.utf8 = !need_utf8 || IsValidUtf8(data.content->view().substr(start)), .json = false};
   }
   return Reader(data, *data.content, kernel, start, need_utf8).Run(scalar_root);
 }

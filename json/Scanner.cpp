@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "json/Window.h"
+#include "json/scan/Block.h"
 #include "os/Utf.h"
 
 namespace orbelin {
@@ -17,7 +19,14 @@ namespace {
 bool EndsInsideSequence(const unsigned char* text, std::size_t size) noexcept {
   for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
     const unsigned char b = text[size - back];
-    const std::size_t wants = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    std::size_t wants = 1;
+    if (b >= 0xF0) {
+      wants = 4;
+    } else if (b >= 0xE0) {
+      wants = 3;
+    } else if (b >= 0xC0) {
+      wants = 2;
+    }
     if (wants > back) return true;
   }
   return false;
@@ -63,7 +72,7 @@ std::size_t Scanner::DescribeTurn() {
   const std::size_t whole = std::min(kTurnBlocks, left / scan::kBlock);
   const bool kernel_utf8 = need_utf8_ && kernel_->checks_utf8;
   window_.Hold(at_ - std::min<std::size_t>(16, at_ - start_),
-               at_ + kTurnBlocks * scan::kBlock + kAhead);
+               at_ + (kTurnBlocks * scan::kBlock) + kAhead);
   // Where the text starts there is nothing before: the first block has no bytes to look back at.
   const unsigned char* const before = at_ - start_ >= 16 ? window_.At(at_ - 16) : nullptr;
   if (whole != 0 &&
@@ -72,7 +81,7 @@ std::size_t Scanner::DescribeTurn() {
   }
   std::size_t blocks = whole;
   if (whole < kTurnBlocks && left % scan::kBlock != 0) {
-    const std::size_t tail_at = at_ + whole * scan::kBlock;
+    const std::size_t tail_at = at_ + (whole * scan::kBlock);
     tail_.fill(' ');
     std::memcpy(tail_.data(), window_.At(tail_at), size - tail_at);
     const unsigned char* const tail_before =
@@ -80,7 +89,8 @@ std::size_t Scanner::DescribeTurn() {
     if (!kernel_->describe(tail_.data(), 1, tail_before, kernel_utf8, &masks_[whole])) return 0;
     ++blocks;
   }
-  if (need_utf8_ && !kernel_utf8 && !CheckUtf8Until(std::min(size, at_ + blocks * scan::kBlock))) {
+  if (need_utf8_ && !kernel_utf8 &&
+      !CheckUtf8Until(std::min(size, at_ + (blocks * scan::kBlock)))) {
     return 0;
   }
   return blocks;
@@ -130,7 +140,7 @@ bool Scanner::CheckRestUtf8() {
   while (at_ < size) {
     const std::size_t blocks = DescribeTurn();
     if (blocks == 0) return false;
-    at_ = std::min(size, at_ + blocks * scan::kBlock);
+    at_ = std::min(size, at_ + (blocks * scan::kBlock));
   }
   return Utf8EndsWell();
 }

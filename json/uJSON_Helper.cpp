@@ -1,6 +1,11 @@
 // The typed lookups of a named member.
 #include "json/uJSON_Helper.h"
 
+#include <string>
+#include <string_view>
+
+#include "json/JSONValue.h"
+
 namespace orbelin {
 
 JSONValue JSONGetMember(JSONValue object, std::string_view key) {

@@ -5,6 +5,7 @@
 #include "json/scan/Forms.h"
 
 #ifdef ORBELIN_AVX2
+#include <emmintrin.h>
 #include <immintrin.h>
 
 #include <cstddef>
@@ -25,6 +26,9 @@ namespace orbelin::scan::avx2 {
 using Vector = __m256i;
 using Mask = __m256i;
 inline constexpr std::size_t kWidth = 32;
+
+// The operations stay within this file, so no other width's copy can stand in for them.
+namespace {
 
 inline Vector Load(const unsigned char* p) noexcept {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -57,6 +61,7 @@ inline std::uint64_t Bits(Mask m) noexcept {
   return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(m)));
 }
 
+}  // namespace
 }  // namespace orbelin::scan::avx2
 
 #define ORBELIN_SCAN_FORM avx2

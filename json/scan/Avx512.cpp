@@ -8,6 +8,7 @@
 #include "json/scan/Forms.h"
 
 #ifdef ORBELIN_AVX512
+#include <emmintrin.h>
 #include <immintrin.h>
 
 #include <bit>
@@ -30,6 +31,9 @@ namespace orbelin::scan::avx512 {
 using Vector = __m512i;
 using Mask = std::uint64_t;
 inline constexpr std::size_t kWidth = 64;
+
+// The operations stay within this file, so no other width's copy can stand in for them.
+namespace {
 
 inline Vector Splat(unsigned char c) noexcept { return _mm512_set1_epi8(static_cast<char>(c)); }
 
@@ -55,6 +59,7 @@ inline Vector Back(Vector v, Vector before) noexcept {
 
 inline std::uint64_t Bits(Mask m) noexcept { return m; }
 
+}  // namespace
 }  // namespace orbelin::scan::avx512
 
 #define ORBELIN_SCAN_FORM avx512
@@ -62,6 +67,8 @@ inline std::uint64_t Bits(Mask m) noexcept { return m; }
 #undef ORBELIN_SCAN_FORM
 
 namespace orbelin::scan::avx512 {
+
+namespace {
 
 inline std::uint64_t Test(Vector classes, Class c) noexcept {
   return _mm512_test_epi8_mask(classes, Splat(c));
@@ -103,6 +110,7 @@ inline bool DescribeWithTable(const unsigned char* p, std::size_t blocks,
   return true;
 }
 
+}  // namespace
 }  // namespace orbelin::scan::avx512
 
 #if defined(__clang__)
@@ -116,6 +124,8 @@ inline bool DescribeWithTable(const unsigned char* p, std::size_t blocks,
 #endif
 
 namespace orbelin::scan::avx512 {
+
+namespace {
 
 // Adds sixteen offsets of a block, a byte each, to the block's offset and stores them at to.
 // The zero-masked forms, whose unmasked ones GCC 12 warns about for an unset operand.
@@ -154,6 +164,7 @@ inline std::size_t WriteCompressed(const std::uint64_t* tokens, std::size_t bloc
   return count;
 }
 
+}  // namespace
 }  // namespace orbelin::scan::avx512
 
 #if defined(__clang__)

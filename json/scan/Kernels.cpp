@@ -39,18 +39,37 @@ struct Built {
 // writer is held to the same tests with the AVX-512 masks in the entry after it.
 constexpr std::array kBuilt = {
 #ifdef ORBELIN_AVX512
-    Built{{"Avx512Vbmi2", avx512::Describe, avx512::WriteTokensCompressed, true},
-          RunsAvx512Compress},
-    Built{{"Avx512", avx512::Describe, portable::WriteTokens, true}, RunsAvx512},
+    Built{.kernel = {.name = "Avx512Vbmi2",
+                     .describe = avx512::Describe,
+                     .write_tokens = avx512::WriteTokensCompressed,
+                     .checks_utf8 = true},
+          .runs = RunsAvx512Compress},
+    Built{.kernel = {.name = "Avx512",
+                     .describe = avx512::Describe,
+                     .write_tokens = portable::WriteTokens,
+                     .checks_utf8 = true},
+          .runs = RunsAvx512},
 #endif
 #ifdef ORBELIN_AVX2
-    Built{{"Avx2", avx2::Describe, portable::WriteTokens, true}, RunsAvx2},
+    Built{.kernel = {.name = "Avx2",
+                     .describe = avx2::Describe,
+                     .write_tokens = portable::WriteTokens,
+                     .checks_utf8 = true},
+          .runs = RunsAvx2},
 #endif
 #ifdef ORBELIN_SSE2
     // Built only where every processor the program can run on has SSE2.
-    Built{{"Sse2", sse2::Describe, portable::WriteTokens, true}, RunsAnywhere},
+    Built{.kernel = {.name = "Sse2",
+                     .describe = sse2::Describe,
+                     .write_tokens = portable::WriteTokens,
+                     .checks_utf8 = true},
+          .runs = RunsAnywhere},
 #endif
-    Built{{"Portable", portable::Describe, portable::WriteTokens, false}, RunsAnywhere},
+    Built{.kernel = {.name = "Portable",
+                     .describe = portable::Describe,
+                     .write_tokens = portable::WriteTokens,
+                     .checks_utf8 = false},
+          .runs = RunsAnywhere},
 };
 
 }  // namespace

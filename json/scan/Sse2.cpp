@@ -18,6 +18,9 @@ using Vector = __m128i;
 using Mask = __m128i;
 inline constexpr std::size_t kWidth = 16;
 
+// The operations stay within this file, so no other width's copy can stand in for them.
+namespace {
+
 inline Vector Load(const unsigned char* p) noexcept {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
@@ -43,6 +46,7 @@ inline std::uint64_t Bits(Mask m) noexcept {
   return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)));
 }
 
+}  // namespace
 }  // namespace orbelin::scan::sse2
 
 #define ORBELIN_SCAN_FORM sse2

@@ -66,7 +66,7 @@ inline bool DescribeVectors(const unsigned char* p, std::size_t blocks, const un
   bool pending = MayWantMore(last);
   for (std::size_t block = 0; block < blocks; ++block, p += kBlock) {
     Vector parts[kParts];
-    for (std::size_t i = 0; i < kParts; ++i) parts[i] = Load(p + i * kWidth);
+    for (std::size_t i = 0; i < kParts; ++i) parts[i] = Load(p + (i * kWidth));
     BlockMasks& masks = out[block];
     masks.quote = BlockBits<Is<'"'>>(parts);
     masks.backslash = BlockBits<Is<'\\'>>(parts);
