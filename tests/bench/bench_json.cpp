@@ -10,7 +10,7 @@
 //   bench_json --time-process save|... FILE RUNS         the median milliseconds of RUNS new
 //                                                        processes of that job, less start-up
 //   bench_json --export-once FILE                        one export; prints its peak memory
-//   bench_json --fresh-page                              microseconds a new 4 KiB page costs
+//   bench_json --fresh-page                              what a new 4 KiB page costs here
 //
 // "export" leaves the writing of the file out; "save" is the whole job the program does on a
 // click: it also writes the file beside the old one, flushes it to disk and puts it in place.
@@ -972,7 +972,7 @@ int main(int argc, char** argv) {
                             std::stoi(args[4]));
     }
     if (args.size() == 2 && args[1] == "--fresh-page") {
-      std::printf("%.2f\n", FreshPageMicros());
+      PrintFreshPage();
       return 0;
     }
     if (args.size() == 4 && args[1] == "--job") {
