@@ -29,16 +29,20 @@ namespace {
 
 using scan::IsDigit;
 
+// The three below read a number. They are inline, as the grammar that calls them is the reader's
+// hottest loop: a call for each number cost a settings file a percent of its instructions.
+
 // The byte at p, or 0 where the bytes at hand end (no number holds a 0 byte); ran_out notes that.
-unsigned char ByteAt(const unsigned char* p, const unsigned char* end, bool& ran_out) noexcept {
+inline unsigned char ByteAt(const unsigned char* p, const unsigned char* end,
+                            bool& ran_out) noexcept {
   if (p != end) return *p;
   ran_out = true;
   return 0;
 }
 
 // The first byte from p on that is not a digit; ran_out notes that the bytes at hand ended first.
-const unsigned char* SkipDigits(const unsigned char* p, const unsigned char* end,
-                                bool& ran_out) noexcept {
+inline const unsigned char* SkipDigits(const unsigned char* p, const unsigned char* end,
+                                       bool& ran_out) noexcept {
   while (p != end && IsDigit(*p)) ++p;
   ran_out = ran_out || p == end;
   return p;
@@ -47,8 +51,8 @@ const unsigned char* SkipDigits(const unsigned char* p, const unsigned char* end
 // Where the number that starts at p ends, read from the bytes up to end; nullptr when its bytes
 // break the grammar of numbers. ran_out tells that the reading came to end, past which the number
 // may go on: the answer then holds only if the text ends there.
-const unsigned char* NumberEnd(const unsigned char* p, const unsigned char* end,
-                               bool& ran_out) noexcept {
+inline const unsigned char* NumberEnd(const unsigned char* p, const unsigned char* end,
+                                      bool& ran_out) noexcept {
   ran_out = false;
   if (ByteAt(p, end, ran_out) == '-') ++p;
   const unsigned char lead = ByteAt(p, end, ran_out);
