@@ -129,23 +129,30 @@ class MappedContent final : public FileContent {
   }
 
   // Read from the file at the offset, which no one can change while it is open; where a read
-  // fails or comes up short, the view still holds the bytes.
+  // fails or comes up short, the view still holds the bytes. The reader asks for the file's bytes
+  // in order, so the file's own position is used and only moved where a request starts elsewhere:
+  // a read that names its offset costs Wine several more system calls and a request to its server.
   void CopyBytes(std::size_t offset, std::size_t length, char* out) const override {
     std::size_t done = 0;
     while (done < length) {
-      const auto position = static_cast<unsigned long long>(offset + done);
-      OVERLAPPED at{};
-      at.Offset = static_cast<DWORD>(position & 0xFFFFFFFFu);
-      at.OffsetHigh = static_cast<DWORD>(position >> 32);
+      if (position_ != offset + done) {
+        LARGE_INTEGER to{};
+        to.QuadPart = static_cast<LONGLONG>(offset + done);
+        if (!SetFilePointerEx(file_.get(), to, nullptr, FILE_BEGIN)) break;
+        position_ = offset + done;
+      }
       DWORD got = 0;
       if (!::ReadFile(file_.get(), out + done,
-                      static_cast<DWORD>(std::min(length - done, kMaxTransfer)), &got, &at) ||
+                      static_cast<DWORD>(std::min(length - done, kMaxTransfer)), &got, nullptr) ||
           got == 0) {
-        FileContent::CopyBytes(offset + done, length - done, out + done);
-        return;
+        // Where the file stands after a failed read is not known; the next read says where.
+        position_ = kUnknownPosition;
+        break;
       }
       done += got;
+      position_ += got;
     }
+    if (done < length) FileContent::CopyBytes(offset + done, length - done, out + done);
   }
 
  private:
@@ -153,6 +160,9 @@ class MappedContent final : public FileContent {
   FileHandle file_;
   MappingHandle mapping_;
   MappedView view_;
+  static constexpr std::size_t kUnknownPosition = std::numeric_limits<std::size_t>::max();
+  // Where the file's own position stands: just opened, at its start.
+  mutable std::size_t position_ = 0;
 };
 
 // A file's bytes read into memory of their own, the file kept open as a mapped one would be.

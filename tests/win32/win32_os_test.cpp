@@ -209,6 +209,12 @@ TEST(Win32OsRead, GivesEveryByteOfTheFile) {
       content->CopyBytes(from, copied.size(), copied.data());
       EXPECT_EQ(copied, c.bytes.substr(from));
     }
+    // In consecutive pieces, as the reader asks for them, after the jumps above.
+    const std::size_t half = c.bytes.size() / 2;
+    std::string pieces(c.bytes.size(), '\0');
+    content->CopyBytes(0, half, pieces.data());
+    content->CopyBytes(half, pieces.size() - half, pieces.data() + half);
+    EXPECT_EQ(pieces, c.bytes);
     EXPECT_NO_THROW(os.ReadThrough(path));
   }
 }
