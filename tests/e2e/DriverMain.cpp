@@ -4,9 +4,10 @@
 // start-up box, picks the first profile, presses "Save the Feeds", reports every box, saves a
 // picture of the window and closes it.
 //   orbelin_e2e_driver time ORBELIN_EXE WORK_DIR ROUNDS PROFILE...
-// starts the program once and, ROUNDS times, for each profile in turn, picks it, presses "Save
-// the Feeds" and prints the milliseconds from the click to the saved box ("PROFILE MS"), then
-// closes the box.
+// starts the program once, prints the milliseconds from starting it to its window standing idle
+// ("start-to-idle MS"), and, ROUNDS times, for each profile in turn, picks it, presses "Save the
+// Feeds" and prints the milliseconds from the click to the saved box ("PROFILE MS"), then closes
+// the box.
 //   orbelin_e2e_driver export ORBELIN_EXE PREFERENCES WORK_DIR
 // for handing a real export to other programs: makes a browser folder (the end-to-end tests' own)
 // with one profile whose "Preferences" is the file given, exports it into WORK_DIR and succeeds
@@ -91,11 +92,20 @@ int Demo(const std::wstring& exe, const std::wstring& workDir, const std::wstrin
   return 0;
 }
 
+// "LABEL MS", the milliseconds to one decimal.
+void PrintMs(const std::string& label, Clock::duration took) {
+  char ms[32];
+  std::snprintf(ms, sizeof ms, "%.1f", std::chrono::duration<double, std::milli>(took).count());
+  Print(label + " " + ms);
+}
+
 int Time(const std::wstring& exe, const std::wstring& workDir, int rounds,
          const std::vector<std::wstring>& profiles) {
   // Large files under a busy machine take their time; the budget only guards against a hang.
+  const Clock::time_point started = Clock::now();
   Program program(exe, workDir, std::chrono::minutes(10));
   Report(program.CloseAllBoxes());
+  PrintMs("start-to-idle", Clock::now() - started);
   const std::vector<std::wstring> items = program.ProfileItems();
   std::vector<int> indices;
   for (const std::wstring& profile : profiles) {
@@ -109,15 +119,13 @@ int Time(const std::wstring& exe, const std::wstring& workDir, int rounds,
       const Clock::time_point start = Clock::now();
       program.PressSave();
       const std::optional<Box> box = program.NextBox();
-      const std::chrono::duration<double, std::milli> took = Clock::now() - start;
+      const Clock::duration took = Clock::now() - start;
       if (!box || box->text != L"Opml file is saved!") {
         throw DriverError("the save did not end with its box: " +
                           (box ? Narrow(box->text) : std::string("no box")));
       }
       program.CloseBox(*box);
-      char ms[32];
-      std::snprintf(ms, sizeof ms, "%.1f", took.count());
-      Print(Narrow(profiles[i]) + " " + ms);
+      PrintMs(Narrow(profiles[i]), took);
     }
   }
   program.CloseWindow();
