@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -53,6 +54,10 @@
 #include "core/Error.h"
 #include "export/Opml.h"
 #include "json/FileReading.h"
+#include "json/Scanner.h"
+#include "json/Window.h"
+#include "json/scan/Block.h"
+#include "json/scan/Kernels.h"
 
 extern char** environ;
 
@@ -669,6 +674,41 @@ std::size_t ReadInPieces(const std::string& path) {
   return total;
 }
 
+// The reader's first stages alone, as LoadJSONFile runs them, for what each costs beside reading
+// the file: the window filled from the file a turn at a time and every block described by the
+// kernel, its UTF-8 checked (the last, partial block left out); and, with tokens, also the block
+// scan and the tokens written and taken, as the grammar would take them.
+std::size_t DescribeStage(const std::string& path) {
+  const MappedContent content(path);
+  const orbelin::scan::Kernel& kernel = orbelin::scan::WidestKernel();
+  orbelin::Window window(content);
+  std::array<orbelin::scan::BlockMasks, orbelin::kTurnBlocks> masks{};
+  const std::size_t size = content.size();
+  std::size_t at = 0;
+  std::size_t quotes = 0;
+  while (size - at >= orbelin::scan::kBlock) {
+    const std::size_t blocks = std::min(orbelin::kTurnBlocks, (size - at) / orbelin::scan::kBlock);
+    window.Hold(at - std::min<std::size_t>(16, at),
+                at + (orbelin::kTurnBlocks * orbelin::scan::kBlock) + orbelin::kAhead);
+    const unsigned char* const before = at >= 16 ? window.At(at - 16) : nullptr;
+    if (!kernel.describe(window.At(at), blocks, before, true, masks.data())) return 0;
+    for (std::size_t b = 0; b < blocks; ++b)
+      quotes += static_cast<std::size_t>(std::popcount(masks[b].quote));
+    at += blocks * orbelin::scan::kBlock;
+  }
+  return quotes;
+}
+
+std::size_t TokenStage(const std::string& path) {
+  const MappedContent content(path);
+  orbelin::Scanner scanner(content, orbelin::scan::WidestKernel(), 0, true);
+  std::size_t tokens = 0;
+  std::size_t at = 0;
+  unsigned char c = 0;
+  while (scanner.Next(at, c)) ++tokens;
+  return tokens;
+}
+
 // What every job ends with, the same code for all: the OPML bytes built from feeds already read.
 std::size_t BuildOpmlAlone(const std::string& path) {
   static std::map<std::string, std::vector<FeedEntry>> feeds;
@@ -707,6 +747,10 @@ const std::vector<Row>& Rows() {
        [](const fs::path& d, const std::string& l) { return MapAndTouch(PreferencesOf(d, l)); }},
       {"shared: OPML from the feeds alone",
        [](const fs::path& d, const std::string& l) { return BuildOpmlAlone(PreferencesOf(d, l)); }},
+      {"stage: read, blocks described",
+       [](const fs::path& d, const std::string& l) { return DescribeStage(PreferencesOf(d, l)); }},
+      {"stage: and the tokens scanned",
+       [](const fs::path& d, const std::string& l) { return TokenStage(PreferencesOf(d, l)); }},
       {"LoadJSONFile",
        [](const fs::path& d, const std::string& l) {
          BenchOs os;
@@ -1062,6 +1106,26 @@ int main(int argc, char** argv) {
                   m.cpu_ms, mb / m.cpu_ms * 1e3, m.cpu_ms / buffer.cpu_ms, m.cpu_ms / mapped.cpu_ms,
                   m.cpu_ms / rapid.cpu_ms, m.cpu_ms / simd.cpu_ms, m.real_ms / simd.real_ms);
     }
+  }
+  // LoadJSONFile's stages, each the difference between a row and the one before it, against the
+  // floor of reading the file through a small buffer, as the reader does.
+  std::printf("\nLoadJSONFile by stage, processor time against reading in 64 KiB pieces:\n");
+  for (const Input& input : Inputs()) {
+    if (input.bytes == 0) continue;
+    const auto cpu = [&](const char* row) {
+      const auto found = reporter.medians.find(std::string(row) + " / " + input.label);
+      return found == reporter.medians.end() ? 0.0 : found->second.cpu_ms;
+    };
+    const double floor = cpu("floor: read in 64 KiB pieces");
+    const double described = cpu("stage: read, blocks described");
+    const double tokens = cpu("stage: and the tokens scanned");
+    const double load = cpu("LoadJSONFile");
+    if (floor == 0 || described == 0 || tokens == 0 || load == 0) continue;
+    std::printf(
+        "  %-6s reading %.2f + describing the blocks %.2f + block scan and tokens %.2f + grammar "
+        "and slots %.2f = %.2f x the floor (target <= 5)\n",
+        input.label.c_str(), 1.0, (described - floor) / floor, (tokens - described) / floor,
+        (load - tokens) / floor, load / floor);
   }
   const std::string self = fs::canonical("/proc/self/exe").string();
   PrintOneJobAProcess(self, dir);
