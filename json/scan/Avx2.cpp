@@ -57,16 +57,29 @@ inline Vector Back(Vector v, Vector before) noexcept {
   return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(before, v, 0x21), 16 - k);
 }
 
+// The UTF-8 check, by table lookups, is cheap enough to run over every block of a run.
+inline constexpr bool kUtf8ByRun = true;
+
 inline std::uint64_t Bits(Mask m) noexcept {
   return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(m)));
 }
+
+inline Vector Table(const unsigned char (&t)[16]) noexcept {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&t)));
+}
+inline Vector Lookup(Vector table, Vector v) noexcept { return _mm256_shuffle_epi8(table, v); }
+inline Vector HighHalves(Vector v) noexcept { return And(_mm256_srli_epi16(v, 4), Splat(0x0F)); }
+inline Mask NonZero(Vector v) noexcept { return AndNot(Equal(v, Splat(0)), Splat(0xFF)); }
 
 }  // namespace
 }  // namespace orbelin::scan::avx2
 
 #define ORBELIN_SCAN_FORM avx2
+#include "json/scan/Utf8Lookup.h"
 #include "json/scan/Utf8Rules.h"
+#define ORBELIN_SCAN_UTF8 Utf8FaultsByLookup
 #include "json/scan/VectorScan.h"
+#undef ORBELIN_SCAN_UTF8
 #undef ORBELIN_SCAN_FORM
 
 #if defined(__clang__)

@@ -1,6 +1,6 @@
 // The AVX-512 form: sixty-four bytes, a whole block, a vector, where the processor has AVX-512
 // with byte-wide permutes (VBMI). One table lookup gives each byte's classes, and each mask is
-// then one test; the UTF-8 check is the one of Utf8Rules.h, over masks of a bit a byte. Where the
+// then one test; the UTF-8 check is the one of Utf8Lookup.h, by table lookups. Where the
 // processor also has VBMI2, the token writer here packs each block's offsets with one compress.
 //
 // Only the code inside the two target regions is built for those instructions; the entry points
@@ -59,10 +59,19 @@ inline Vector Back(Vector v, Vector before) noexcept {
 
 inline std::uint64_t Bits(Mask m) noexcept { return m; }
 
+inline Vector Xor(Vector a, Vector b) noexcept { return _mm512_xor_si512(a, b); }
+inline Vector Table(const unsigned char (&t)[16]) noexcept {
+  return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&t)));
+}
+inline Vector Lookup(Vector table, Vector v) noexcept { return _mm512_shuffle_epi8(table, v); }
+inline Vector HighHalves(Vector v) noexcept { return And(_mm512_srli_epi16(v, 4), Splat(0x0F)); }
+inline Mask NonZero(Vector v) noexcept { return _mm512_test_epi8_mask(v, v); }
+
 }  // namespace
 }  // namespace orbelin::scan::avx512
 
 #define ORBELIN_SCAN_FORM avx512
+#include "json/scan/Utf8Lookup.h"
 #include "json/scan/Utf8Rules.h"
 #undef ORBELIN_SCAN_FORM
 
@@ -72,6 +81,19 @@ namespace {
 
 inline std::uint64_t Test(Vector classes, Class c) noexcept {
   return _mm512_test_epi8_mask(classes, Splat(c));
+}
+
+// The UTF-8 of a run of whole blocks, checked with no branch on where its bytes from 0x80 up are:
+// in a text that mixes them with ASCII, a branch on each block would be mispredicted about as
+// often as not, and cost more than the check. last is the vector before the first block.
+inline bool Utf8Holds(const unsigned char* p, std::size_t blocks, Vector last) noexcept {
+  Vector faults = _mm512_setzero_si512();
+  for (std::size_t block = 0; block < blocks; ++block, p += kBlock) {
+    const Vector v = _mm512_loadu_si512(p);
+    faults = Or(faults, Utf8FaultBytes(v, last));
+    last = v;
+  }
+  return NonZero(faults) == 0;
 }
 
 inline bool DescribeWithTable(const unsigned char* p, std::size_t blocks,
@@ -84,10 +106,12 @@ inline bool DescribeWithTable(const unsigned char* p, std::size_t blocks,
     // Its 16 bytes go to the top lane, where the bytes before the next vector are looked for.
     last = _mm512_inserti32x4(last, _mm_loadu_si128(reinterpret_cast<const __m128i*>(before)), 3);
   }
-  bool pending = MayWantMore(last);
+  const unsigned char* const first = p;
+  std::uint64_t any_high = 0;
   for (std::size_t block = 0; block < blocks; ++block, p += kBlock) {
     const Vector v = _mm512_loadu_si512(p);
     const std::uint64_t high = _mm512_movepi8_mask(v);
+    any_high |= high;
     // The table is looked up by each byte's low seven bits; bytes from 0x80 up take no class.
     const Vector classes = _mm512_maskz_permutex2var_epi8(~high, table_low, v, table_high);
     BlockMasks& masks = out[block];
@@ -99,15 +123,11 @@ inline bool DescribeWithTable(const unsigned char* p, std::size_t blocks,
     masks.escape_letters = Test(classes, kEscapeLetter);
     masks.u = Test(classes, kU);
     masks.hex = Test(classes, kHex);
-    if (check_utf8 && (pending || high != 0)) {
-      if (Utf8Faults(v, last) != 0) return false;
-      pending = MayWantMore(v);
-    } else {
-      pending = false;
-    }
-    last = v;
   }
-  return true;
+  // Blocks of ASCII alone, after a sequence that is complete, need no check: it is skipped for
+  // the whole run of blocks at once.
+  if (!check_utf8 || (any_high == 0 && !MayWantMore(last))) return true;
+  return Utf8Holds(first, blocks, last);
 }
 
 }  // namespace
