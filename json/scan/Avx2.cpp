@@ -57,9 +57,6 @@ inline Vector Back(Vector v, Vector before) noexcept {
   return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(before, v, 0x21), 16 - k);
 }
 
-// The UTF-8 check, by table lookups, is cheap enough to run over every block of a run.
-inline constexpr bool kUtf8ByRun = true;
-
 inline std::uint64_t Bits(Mask m) noexcept {
   return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(m)));
 }
@@ -77,9 +74,9 @@ inline Mask NonZero(Vector v) noexcept { return AndNot(Equal(v, Splat(0)), Splat
 #define ORBELIN_SCAN_FORM avx2
 #include "json/scan/Utf8Lookup.h"
 #include "json/scan/Utf8Rules.h"
-#define ORBELIN_SCAN_UTF8 Utf8FaultsByLookup
+#define ORBELIN_SCAN_UTF8_BY_LOOKUP
 #include "json/scan/VectorScan.h"
-#undef ORBELIN_SCAN_UTF8
+#undef ORBELIN_SCAN_UTF8_BY_LOOKUP
 #undef ORBELIN_SCAN_FORM
 
 #if defined(__clang__)

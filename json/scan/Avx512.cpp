@@ -59,6 +59,7 @@ inline Vector Back(Vector v, Vector before) noexcept {
 
 inline std::uint64_t Bits(Mask m) noexcept { return m; }
 
+inline Vector Load(const unsigned char* p) noexcept { return _mm512_loadu_si512(p); }
 inline Vector Xor(Vector a, Vector b) noexcept { return _mm512_xor_si512(a, b); }
 inline Vector Table(const unsigned char (&t)[16]) noexcept {
   return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&t)));
@@ -81,19 +82,6 @@ namespace {
 
 inline std::uint64_t Test(Vector classes, Class c) noexcept {
   return _mm512_test_epi8_mask(classes, Splat(c));
-}
-
-// The UTF-8 of a run of whole blocks, checked with no branch on where its bytes from 0x80 up are:
-// in a text that mixes them with ASCII, a branch on each block would be mispredicted about as
-// often as not, and cost more than the check. last is the vector before the first block.
-inline bool Utf8Holds(const unsigned char* p, std::size_t blocks, Vector last) noexcept {
-  Vector faults = _mm512_setzero_si512();
-  for (std::size_t block = 0; block < blocks; ++block, p += kBlock) {
-    const Vector v = _mm512_loadu_si512(p);
-    faults = Or(faults, Utf8FaultBytes(v, last));
-    last = v;
-  }
-  return NonZero(faults) == 0;
 }
 
 inline bool DescribeWithTable(const unsigned char* p, std::size_t blocks,
@@ -127,7 +115,7 @@ inline bool DescribeWithTable(const unsigned char* p, std::size_t blocks,
   // Blocks of ASCII alone, after a sequence that is complete, need no check: it is skipped for
   // the whole run of blocks at once.
   if (!check_utf8 || (any_high == 0 && !MayWantMore(last))) return true;
-  return Utf8Holds(first, blocks, last);
+  return Utf8HoldsByLookup(first, blocks, last);
 }
 
 }  // namespace

@@ -42,9 +42,6 @@ inline Vector Back(Vector v, Vector before) noexcept {
   return _mm_or_si128(_mm_slli_si128(v, k), _mm_srli_si128(before, 16 - k));
 }
 
-// The UTF-8 check, by rules, costs enough to be run only on blocks that need it.
-inline constexpr bool kUtf8ByRun = false;
-
 inline std::uint64_t Bits(Mask m) noexcept {
   return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)));
 }
@@ -54,9 +51,7 @@ inline std::uint64_t Bits(Mask m) noexcept {
 
 #define ORBELIN_SCAN_FORM sse2
 #include "json/scan/Utf8Rules.h"
-#define ORBELIN_SCAN_UTF8 Utf8Faults
 #include "json/scan/VectorScan.h"
-#undef ORBELIN_SCAN_UTF8
 #undef ORBELIN_SCAN_FORM
 
 namespace orbelin::scan::sse2 {

@@ -79,8 +79,7 @@ inline constexpr unsigned char kHigh[16] = {
 }  // namespace utf8_lookup
 
 // Where the bytes of v break the rules of UTF-8, each byte judged with the three before it; the
-// vector before gives the bytes before v's first ones. A byte that breaks them is not zero here,
-// so that faults can be gathered over many vectors and tested once.
+// vector before gives the bytes before v's first ones. A byte that breaks them is not zero here.
 inline Vector Utf8FaultBytes(Vector v, Vector before) noexcept {
   using namespace utf8_lookup;
   const Vector low_halves = Splat(0x0F);
@@ -96,9 +95,18 @@ inline Vector Utf8FaultBytes(Vector v, Vector before) noexcept {
   return Xor(faults, wanted);
 }
 
-// The same as a mask of the bytes that break them.
-inline Mask Utf8FaultsByLookup(Vector v, Vector before) noexcept {
-  return NonZero(Utf8FaultBytes(v, before));
+// Whether the UTF-8 of the `vectors` vectors from p on holds, last being the vector before them.
+// The faults are gathered and tested once, with no branch on each vector: in a text that mixes
+// bytes from 0x80 up with ASCII, a branch on each block would be mispredicted about as often as
+// not, and cost more than the check.
+inline bool Utf8HoldsByLookup(const unsigned char* p, std::size_t vectors, Vector last) noexcept {
+  Vector faults = Splat(0);
+  for (std::size_t i = 0; i < vectors; ++i, p += kWidth) {
+    const Vector v = Load(p);
+    faults = Or(faults, Utf8FaultBytes(v, last));
+    last = v;
+  }
+  return Bits(NonZero(faults)) == 0;
 }
 
 }  // namespace orbelin::scan::ORBELIN_SCAN_FORM

@@ -5,13 +5,9 @@
 // matter, and the UTF-8 check only where a block holds a byte from 0x80 up or a sequence runs on
 // into it.
 //
-// The width's file includes this header once, inside its target region, after Utf8Rules.h (and
-// Utf8Lookup.h where it has a byte shuffle), with ORBELIN_SCAN_UTF8 naming the UTF-8 check it
-// takes (Utf8Faults or Utf8FaultsByLookup), with the operations Utf8Rules.h lists (where Mask is
-// Vector), and with
-//   kUtf8ByRun        whether the check runs over the whole run of blocks with no branch on each
-//                     block (for a cheap check: Utf8FaultsByLookup), or block by block only where
-//                     a block has bytes from 0x80 up (for a costly one)
+// The width's file includes this header once, inside its target region, after Utf8Rules.h (and,
+// where it has a byte shuffle, Utf8Lookup.h, with ORBELIN_SCAN_UTF8_BY_LOOKUP defined to take that
+// check), with the operations Utf8Rules.h lists (where Mask is Vector), and with
 //   Load(p)           a vector of the bytes from p on
 //   LoadBefore(p)     a vector whose last 16 bytes are the 16 from p on
 // Like Utf8Rules.h, it includes nothing, and each width builds a copy of its own.
@@ -88,21 +84,12 @@ inline void LoadBlock(const unsigned char* p, Vector (&parts)[kParts]) noexcept 
   for (std::size_t i = 0; i < kParts; ++i) parts[i] = Load(p + (i * kWidth));
 }
 
-// The faults of the block's UTF-8, last being the vector before it.
-inline Mask BlockUtf8Faults(const Vector (&parts)[kParts], Vector last) noexcept {
-  Mask faults = ORBELIN_SCAN_UTF8(parts[0], last);
-  for (std::size_t i = 1; i < kParts; ++i) {
-    faults = Or(faults, ORBELIN_SCAN_UTF8(parts[i], parts[i - 1]));
-  }
-  return faults;
-}
-
-// A cheap check runs over the whole run of blocks with no branch on where its bytes from 0x80 up
-// are: in a text that mixes them with ASCII, a branch on each block would be mispredicted about as
-// often as not, and cost more than the check. Only a run of ASCII alone, after a sequence that is
-// complete, skips it.
-inline bool DescribeCheckingTheRun(const unsigned char* p, std::size_t blocks, Vector before,
-                                   bool check_utf8, BlockMasks* out) noexcept {
+#ifdef ORBELIN_SCAN_UTF8_BY_LOOKUP
+// The check by lookups is cheap: once the run's masks are made, it runs over the whole run with no
+// branch on each block. Only a run of ASCII alone, after a sequence that is complete, skips it.
+inline bool DescribeVectors(const unsigned char* p, std::size_t blocks, const unsigned char* before,
+                            bool check_utf8, BlockMasks* out) noexcept {
+  const Vector last = before != nullptr ? LoadBefore(before) : Splat(0);
   Vector high = Splat(0);
   Vector parts[kParts];
   for (std::size_t block = 0; block < blocks; ++block) {
@@ -110,22 +97,15 @@ inline bool DescribeCheckingTheRun(const unsigned char* p, std::size_t blocks, V
     DescribeBlock(parts, out, block);
     for (const Vector part : parts) high = Or(high, part);
   }
-  if (!check_utf8 || (Bits(high) == 0 && !MayWantMore(before))) return true;
-  Mask faults = Splat(0);
-  Vector last = before;
-  for (std::size_t block = 0; block < blocks; ++block) {
-    LoadBlock(p + (block * kBlock), parts);
-    faults = Or(faults, BlockUtf8Faults(parts, last));
-    last = parts[kParts - 1];
-  }
-  return Bits(faults) == 0;
+  if (!check_utf8 || (Bits(high) == 0 && !MayWantMore(last))) return true;
+  return Utf8HoldsByLookup(p, blocks * kParts, last);
 }
-
-// A costly check runs only on the blocks that hold a byte from 0x80 up or that a sequence runs on
-// into, and stops at the first that fails.
-inline bool DescribeCheckingEachBlock(const unsigned char* p, std::size_t blocks, Vector before,
-                                      bool check_utf8, BlockMasks* out) noexcept {
-  Vector last = before;
+#else
+// The check by rules costs more: it runs only on the blocks that hold a byte from 0x80 up or that
+// a sequence runs on into, and stops at the first that fails.
+inline bool DescribeVectors(const unsigned char* p, std::size_t blocks, const unsigned char* before,
+                            bool check_utf8, BlockMasks* out) noexcept {
+  Vector last = before != nullptr ? LoadBefore(before) : Splat(0);
   bool pending = MayWantMore(last);
   Vector parts[kParts];
   for (std::size_t block = 0; block < blocks; ++block) {
@@ -134,7 +114,10 @@ inline bool DescribeCheckingEachBlock(const unsigned char* p, std::size_t blocks
     Vector high = parts[0];
     for (std::size_t i = 1; i < kParts; ++i) high = Or(high, parts[i]);
     if (check_utf8 && (pending || Bits(high) != 0)) {
-      if (Bits(BlockUtf8Faults(parts, last)) != 0) return false;
+      Mask faults = Utf8Faults(parts[0], last);
+      for (std::size_t i = 1; i < kParts; ++i)
+        faults = Or(faults, Utf8Faults(parts[i], parts[i - 1]));
+      if (Bits(faults) != 0) return false;
       pending = MayWantMore(parts[kParts - 1]);
     } else {
       pending = false;
@@ -143,15 +126,6 @@ inline bool DescribeCheckingEachBlock(const unsigned char* p, std::size_t blocks
   }
   return true;
 }
-
-inline bool DescribeVectors(const unsigned char* p, std::size_t blocks, const unsigned char* before,
-                            bool check_utf8, BlockMasks* out) noexcept {
-  const Vector last = before != nullptr ? LoadBefore(before) : Splat(0);
-  if constexpr (kUtf8ByRun) {
-    return DescribeCheckingTheRun(p, blocks, last, check_utf8, out);
-  } else {
-    return DescribeCheckingEachBlock(p, blocks, last, check_utf8, out);
-  }
-}
+#endif
 
 }  // namespace orbelin::scan::ORBELIN_SCAN_FORM
