@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -103,72 +104,101 @@ class Reader {
   }
 
  private:
-  // The next token, as the scan gives it, with room made first for the slots of the tokens of a
-  // turn about to be scanned (a token gives at most two).
-  bool Next(std::size_t& at, unsigned char& c) {
-    if (scanner_.Drained() && scanner_.MoreToScan() &&
-        capacity_ - count_ < 2 * Scanner::kMaxTurnTokens) {
+  // The tokens of the next turn that gives any, with room made first for their slots (a token
+  // gives at most two). count is how many slots are written so far; slots_ may move.
+  std::span<const std::uint32_t> NextTokens(std::size_t count) {
+    count_ = count;
+    if (scanner_.MoreToScan() && capacity_ - count_ < 2 * Scanner::kMaxTurnTokens) {
       Reserve(std::max(capacity_ * 2, count_ + (2 * Scanner::kMaxTurnTokens)));
     }
-    return scanner_.Next(at, c);
+    return scanner_.NextTokens();
   }
 
   // The grammar over the tokens, one state a label: each state jumps straight to the next, which
-  // keeps the hottest loop of the reader free of a dispatch.
+  // keeps the hottest loop of the reader free of a dispatch. What changes from token to token (the
+  // place in the turn's tokens, the slots written, the depth) is kept in locals, which stay in
+  // registers; as members they were loaded and stored again for every token.
   // NOLINTBEGIN(cppcoreguidelines-avoid-goto)
   bool Parse(bool scalar_root) {
+    const std::uint32_t* token = nullptr;
+    const std::uint32_t* turn_end = nullptr;
+    std::uint32_t* slots = slots_;
+    std::size_t count = 0;
+    std::size_t depth = 0;
     std::size_t at = 0;
     unsigned char c = 0;
-    if (!Next(at, c) || (!scalar_root && c != '{' && c != '[')) return false;
+    // The next token: its offset at and its first byte c. False (and c 0, which no state takes)
+    // when there is none: at the end of the text, at a fault, or at ill-formed UTF-8.
+    const auto next = [&]() -> bool {
+      if (token == turn_end) [[unlikely]] {
+        const std::span<const std::uint32_t> tokens = NextTokens(count);
+        slots = slots_;
+        token = tokens.data();
+        turn_end = token + tokens.size();
+        if (token == turn_end) {
+          c = 0;
+          return false;
+        }
+      }
+      at = *token++;
+      c = *window().At(at);
+      return true;
+    };
+
+    if (!next() || (!scalar_root && c != '{' && c != '[')) return false;
 
   value:             // c, at: a value's first token
     if (c == '"') {  // most values are strings
-      PushString(at);
+      slots[count++] = static_cast<std::uint32_t>(at);
       goto value_end;
     }
-    switch (BeginValue(at, c)) {
-      case Began::kObject:
-        goto object_begin;
-      case Began::kArray:
-        goto array_begin;
-      case Began::kScalar:
-        goto value_end;
-      case Began::kFault:
-        return false;
+    if (c == '{' || c == '[') {
+      // A container: its slot, and one for where its subtree ends.
+      if (depth == open_.size()) return false;
+      counts_[depth] = 0;
+      is_object_[depth] = c == '{';
+      open_[depth++] = static_cast<std::uint32_t>(count);
+      slots[count++] = static_cast<std::uint32_t>(at);
+      slots[count++] = 0;
+      if (c == '[') goto array_begin;
+      goto object_begin;
     }
+    if (!Scalar(at, c)) return false;
+    slots[count++] = static_cast<std::uint32_t>(at);
+    goto value_end;
 
   object_begin:  // a name is a string token, but takes no slot
-    Next(at, c);
+    next();
     if (c == '}') goto scope_end;
     if (c != '"') return false;
   object_field:
-    if (!Next(at, c) || c != ':') return false;
-    Next(at, c);
+    if (!next() || c != ':') return false;
+    next();
     goto value;
   object_continue:
-    if (!CountValue()) return false;
-    Next(at, c);
+    if (!CountValue(depth)) return false;
+    next();
     if (c == ',') {
-      if (!Next(at, c) || c != '"') return false;
+      if (!next() || c != '"') return false;
       goto object_field;
     }
     if (c != '}') return false;
   scope_end:
-    slots_[open_[--depth_] + 1] = static_cast<std::uint32_t>(count_);
+    slots[open_[--depth] + 1] = static_cast<std::uint32_t>(count);
   value_end:
-    if (depth_ == 0) goto document_end;
-    if (is_object_[depth_ - 1]) goto object_continue;
+    if (depth == 0) goto document_end;
+    if (is_object_[depth - 1]) goto object_continue;
     goto array_continue;
 
   array_begin:
-    Next(at, c);
+    next();
     if (c == ']') goto scope_end;
     goto value;
   array_continue:
-    if (!CountValue()) return false;
-    Next(at, c);
+    if (!CountValue(depth)) return false;
+    next();
     if (c == ',') {
-      Next(at, c);
+      next();
       goto value;
     }
     if (c != ']') return false;
@@ -176,35 +206,13 @@ class Reader {
 
   document_end:
     // Nothing may follow, and the scan must have reached the end without a fault.
-    return !Next(at, c) && scanner_.Utf8IsWellFormed() && !scanner_.Faulted();
+    return !next() && scanner_.Utf8IsWellFormed() && !scanner_.Faulted();
   }
   // NOLINTEND(cppcoreguidelines-avoid-goto)
 
-  // What a value's first token, other than a string's, began: a container, whose members or
-  // elements follow, or a whole scalar; or the token was wrong there.
-  enum class Began : std::uint8_t { kObject, kArray, kScalar, kFault };
-  Began BeginValue(std::size_t at, unsigned char c) {
-    if (c == '{' || c == '[') {
-      if (!Open(at, c)) return Began::kFault;
-      return c == '{' ? Began::kObject : Began::kArray;
-    }
-    return Scalar(at, c) ? Began::kScalar : Began::kFault;
-  }
-
-  // A container from its bracket at offset at: its slot, and one for where its subtree ends.
-  bool Open(std::size_t at, unsigned char c) noexcept {
-    if (depth_ == open_.size()) return false;
-    counts_[depth_] = 0;
-    is_object_[depth_] = c == '{';
-    open_[depth_++] = static_cast<std::uint32_t>(count_);
-    slots_[count_++] = static_cast<std::uint32_t>(at);
-    slots_[count_++] = 0;
-    return true;
-  }
-
-  // A value has ended inside the innermost container: it counts there.
-  bool CountValue() noexcept {
-    std::uint32_t& count = counts_[depth_ - 1];
+  // A value has ended inside the innermost of the depth open containers: it counts there.
+  bool CountValue(std::size_t depth) noexcept {
+    std::uint32_t& count = counts_[depth - 1];
     if (count == kMaxSize) return false;
     ++count;
     return true;
@@ -233,14 +241,12 @@ class Reader {
   // A literal begins in the turn, and the window's margin holds it and the byte after it.
   bool Literal(std::size_t at, std::string_view word) noexcept {
     const unsigned char* const q = window().At(at);
-    if (static_cast<std::size_t>(window().End() - q) < word.size() ||
-        std::memcmp(q, word.data(), word.size()) != 0 || !EndsAt(q + word.size())) {
-      return false;
-    }
-    return PushText(at, word.size());
+    return static_cast<std::size_t>(window().End() - q) >= word.size() &&
+           std::memcmp(q, word.data(), word.size()) == 0 && EndsAt(q + word.size());
   }
 
-  // A number may run on past the window's margin; the window then grows and it is read again.
+  // A number may run on past the window's margin; the window then grows and it is read again. One
+  // too long to read is refused.
   bool Number(std::size_t at) {
     bool ran_out = false;
     const unsigned char* end = NumberEnd(window().At(at), window().End(), ran_out);
@@ -249,17 +255,7 @@ class Reader {
       end = NumberEnd(window().At(at), window().End(), ran_out);
     }
     return end != nullptr && EndsAt(end) &&
-           PushText(at, static_cast<std::size_t>(end - window().At(at)));
-  }
-
-  // The slot of the string whose opening quote is at offset at.
-  void PushString(std::size_t at) noexcept { slots_[count_++] = static_cast<std::uint32_t>(at); }
-
-  // The slot of a number or literal. Fails only for a text too long to read.
-  bool PushText(std::size_t at, std::size_t length) noexcept {
-    if (length > kMaxSize) return false;
-    slots_[count_++] = static_cast<std::uint32_t>(at);
-    return true;
+           static_cast<std::size_t>(end - window().At(at)) <= kMaxSize;
   }
 
   // Room for at least capacity slots. Memory that is never written to is never really taken, so a

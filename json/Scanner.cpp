@@ -36,7 +36,6 @@ bool EndsInsideSequence(const unsigned char* text, std::size_t size) noexcept {
 
 bool Scanner::Refill() {
   count_ = 0;
-  next_ = 0;
   // A turn inside a long string may give no token; the scan goes on to the next.
   while (count_ == 0) {
     if (at_ >= window_.TextSize() || fault_) return false;
@@ -100,13 +99,21 @@ std::size_t Scanner::DescribeTurn() {
 // fault in them; at_ is then past the block that holds it.
 bool Scanner::ScanTurn(std::size_t blocks) {
   const auto first = static_cast<std::uint32_t>(at_);
-  for (std::size_t block = 0; block < blocks; ++block) {
-    const std::size_t left = window_.TextSize() - at_;
-    const unsigned char* const bytes = left >= scan::kBlock ? window_.At(at_) : tail_.data();
-    const bool scanned = block_scan_.Scan(masks_[block], bytes, at_, token_bits_[block]);
-    at_ += std::min(left, scan::kBlock);
-    if (!scanned) return false;
+  // The block scan's carries and the offset are worked on in copies: the members would go through
+  // memory on every block, as the token bits written there might be any of them.
+  BlockScan scan = block_scan_;
+  std::size_t at = at_;
+  const std::size_t size = window_.TextSize();
+  bool scanned = true;
+  for (std::size_t block = 0; block < blocks && scanned; ++block) {
+    const std::size_t left = size - at;
+    const unsigned char* const bytes = left >= scan::kBlock ? window_.At(at) : tail_.data();
+    scanned = scan.Scan(masks_[block], bytes, at, token_bits_[block]);
+    at += std::min(left, scan::kBlock);
   }
+  block_scan_ = scan;
+  at_ = at;
+  if (!scanned) return false;
   count_ = kernel_->write_tokens(token_bits_.data(), blocks, first, tokens_.data());
   return true;
 }

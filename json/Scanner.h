@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "core/Os.h"
 #include "json/BlockScan.h"
@@ -36,21 +37,15 @@ class Scanner {
   // The most tokens one turn gives.
   static constexpr std::size_t kMaxTurnTokens = kTurnBlocks * scan::kBlock;
 
-  // Whether every token scanned has been taken, and whether there is text left to scan for more:
-  // the next Next then scans a turn.
-  [[nodiscard]] bool Drained() const noexcept { return next_ == count_; }
+  // Whether there is text left to scan for more tokens.
   [[nodiscard]] bool MoreToScan() const noexcept { return at_ < window_.TextSize() && !fault_; }
 
-  // The next token: its offset and its first byte. False (and c 0) when there is none: at the end
-  // of the text, at a fault the scan finds in it, or at ill-formed UTF-8.
-  bool Next(std::size_t& at, unsigned char& c) {
-    if (next_ == count_ && !Refill()) {
-      c = 0;
-      return false;
-    }
-    at = tokens_[next_++];
-    c = *window_.At(at);
-    return true;
+  // The tokens of the next turn that gives any, all at once: their offsets, in order, each
+  // token's first byte at that offset of the window. They stay until the next call. Empty at the
+  // end of the text, at a fault the scan finds in it, or at ill-formed UTF-8.
+  std::span<const std::uint32_t> NextTokens() {
+    if (!Refill()) return {};
+    return {tokens_.data(), count_};
   }
 
   // The window the tokens are read from; a token's bytes are held there.
@@ -92,10 +87,9 @@ class Scanner {
   Padded tail_{};
   std::array<std::uint64_t, kTurnBlocks> token_bits_{};
 
-  // The offsets of the tokens scanned and not yet taken, and room for a writer's stores past them.
+  // The offsets of the tokens of the last turn, and room for a writer's stores past them.
   std::array<std::uint32_t, kMaxTurnTokens + scan::kWriteSlack> tokens_{};
   std::size_t count_ = 0;
-  std::size_t next_ = 0;
 };
 
 }  // namespace orbelin

@@ -702,10 +702,13 @@ std::size_t DescribeStage(const std::string& path) {
 std::size_t TokenStage(const std::string& path) {
   const MappedContent content(path);
   orbelin::Scanner scanner(content, orbelin::scan::WidestKernel(), 0, true);
+  // Each token's first byte is taken, as the grammar takes it.
   std::size_t tokens = 0;
-  std::size_t at = 0;
-  unsigned char c = 0;
-  while (scanner.Next(at, c)) ++tokens;
+  for (auto turn = scanner.NextTokens(); !turn.empty(); turn = scanner.NextTokens()) {
+    for (const std::uint32_t at : turn) {
+      if (*scanner.window().At(at) != 0) ++tokens;
+    }
+  }
   return tokens;
 }
 
