@@ -5,8 +5,7 @@
 // string, a run of backslashes, a scalar, the hex digits of a \u) is carried from one block to the
 // next here, so that the text is read as one.
 //
-// It is all bit arithmetic on the masks: the bytes themselves are looked at only for the rare
-// control character outside strings, which may be a blank.
+// It is all bit arithmetic on the masks: the bytes themselves are never looked at.
 #pragma once
 
 #include <bit>
@@ -61,10 +60,9 @@ inline std::uint64_t EscapedBytes(std::uint64_t backslashes, std::uint64_t& carr
 
 class BlockScan {
  public:
-  // Reads the block at offset at from its masks (bytes are its bytes, for the last block a padded
-  // copy): tokens gets a bit for each token that starts in it. False at a fault in it.
-  bool Scan(const scan::BlockMasks& masks, const unsigned char* const bytes, std::size_t at,
-            std::uint64_t& tokens) noexcept {
+  // Reads the block at offset at from its masks: tokens gets a bit for each token that starts in
+  // it. False at a fault in it.
+  bool Scan(const scan::BlockMasks& masks, std::size_t at, std::uint64_t& tokens) noexcept {
     const bool was_in_string = string_carry_ != 0;
     // Inside a long string most blocks hold no quote, backslash or control character: one test.
     if (was_in_string && (escape_carry_ | hex_carry_) == 0 &&
@@ -106,13 +104,9 @@ class BlockScan {
 
     tokens = opening;
     if (in_string != ~std::uint64_t{0}) {
-      // A control character outside strings other than a blank is a wrong scalar.
+      // A control byte outside strings other than a blank is part of a (wrong) scalar.
       const std::uint64_t operators = masks.operators;
-      std::uint64_t blanks = masks.space;
-      for (std::uint64_t outside = control & ~in_string; outside != 0; outside &= outside - 1) {
-        if (scan::IsBlank(bytes[std::countr_zero(outside)])) blanks |= outside & -outside;
-      }
-      const std::uint64_t scalar = ~(operators | blanks | quotes | in_string);
+      const std::uint64_t scalar = ~(operators | masks.blanks | quotes | in_string);
       const std::uint64_t scalar_starts = scalar & ~((scalar << 1) | scalar_carry_);
       scalar_carry_ = scalar >> 63;
       tokens |= (operators & ~in_string) | scalar_starts;

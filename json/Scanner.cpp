@@ -106,10 +106,8 @@ bool Scanner::ScanTurn(std::size_t blocks) {
   const std::size_t size = window_.TextSize();
   bool scanned = true;
   for (std::size_t block = 0; block < blocks && scanned; ++block) {
-    const std::size_t left = size - at;
-    const unsigned char* const bytes = left >= scan::kBlock ? window_.At(at) : tail_.data();
-    scanned = scan.Scan(masks_[block], bytes, at, token_bits_[block]);
-    at += std::min(left, scan::kBlock);
+    scanned = scan.Scan(masks_[block], at, token_bits_[block]);
+    at += std::min(size - at, scan::kBlock);
   }
   block_scan_ = scan;
   at_ = at;

@@ -106,7 +106,7 @@ inline bool DescribeWithTable(const unsigned char* p, std::size_t blocks,
     masks.quote = Test(classes, kQuote);
     masks.backslash = Test(classes, kBackslash);
     masks.control = Test(classes, kControl);
-    masks.space = Test(classes, kSpace);
+    masks.blanks = Test(classes, kBlank);
     masks.operators = Test(classes, kOperator);
     masks.escape_letters = Test(classes, kEscapeLetter);
     masks.u = Test(classes, kU);

@@ -19,8 +19,8 @@ inline constexpr std::size_t kBlock = 64;
 struct BlockMasks {
   std::uint64_t quote;
   std::uint64_t backslash;
-  std::uint64_t control;  // 0x00 to 0x1F
-  std::uint64_t space;
+  std::uint64_t control;    // 0x00 to 0x1F
+  std::uint64_t blanks;     // ' ', '\t', '\n' and '\r', which are control bytes too
   std::uint64_t operators;  // '{', '}', '[', ']', ',' and ':'
   // Where escapes can matter (the block, or the end of the block before, holds a backslash): the
   // bytes that may follow a backslash, the 'u's among them, and hex digits. Elsewhere they may be

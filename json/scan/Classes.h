@@ -35,7 +35,7 @@ enum Class : unsigned char {
   kQuote = 1,
   kBackslash = 2,
   kControl = 4,
-  kSpace = 8,
+  kBlank = 8,
   kOperator = 16,
   kEscapeLetter = 32,
   kU = 64,
@@ -52,7 +52,7 @@ struct ClassTable {
       if (c == '"') bits |= kQuote;
       if (c == '\\') bits |= kBackslash;
       if (c < 0x20) bits |= kControl;
-      if (c == ' ') bits |= kSpace;
+      if (IsBlank(c)) bits |= kBlank;
       if (IsOperator(c)) bits |= kOperator;
       if (IsEscapeLetter(c)) bits |= kEscapeLetter;
       if (c == 'u') bits |= kU;

@@ -21,7 +21,7 @@ bool Describe(const unsigned char* p, std::size_t blocks, const unsigned char* /
       masks.quote |= bit(kQuote);
       masks.backslash |= bit(kBackslash);
       masks.control |= bit(kControl);
-      masks.space |= bit(kSpace);
+      masks.blanks |= bit(kBlank);
       masks.operators |= bit(kOperator);
       masks.escape_letters |= bit(kEscapeLetter);
       masks.u |= bit(kU);

@@ -36,6 +36,11 @@ inline Vector Control(Vector v) noexcept {
   return Equal(Max(v, top), top);
 }
 
+inline Vector Blank(Vector v) noexcept {
+  return Or(Or(Equal(v, Splat(' ')), Equal(v, Splat('\n'))),
+            Or(Equal(v, Splat('\r')), Equal(v, Splat('\t'))));
+}
+
 // '[' | 0x20 is '{' and ']' | 0x20 is '}'; no other byte gives either.
 inline Vector Operators(Vector v) noexcept {
   const Vector folded = Or(v, Splat(0x20));
@@ -67,7 +72,7 @@ inline void DescribeBlock(const Vector (&parts)[kParts], BlockMasks* out,
   BlockMasks& masks = out[block];
   masks.quote = BlockBits<Is<'"'>>(parts);
   masks.backslash = BlockBits<Is<'\\'>>(parts);
-  masks.space = BlockBits<Is<' '>>(parts);
+  masks.blanks = BlockBits<Blank>(parts);
   masks.control = BlockBits<Control>(parts);
   masks.operators = BlockBits<Operators>(parts);
   if (block == 0 || NeedsEscapeMasks(masks.backslash, out[block - 1].backslash)) {

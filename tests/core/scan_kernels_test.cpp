@@ -71,7 +71,7 @@ BlockMasks MasksOf(std::string_view block) {
     if (c == '"') masks.quote |= bit;
     if (c == '\\') masks.backslash |= bit;
     if (c < 0x20) masks.control |= bit;
-    if (c == ' ') masks.space |= bit;
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') masks.blanks |= bit;
     if (in("{}[],:")) masks.operators |= bit;
     if (in("\"\\/bfnrtu")) masks.escape_letters |= bit;
     if (c == 'u') masks.u |= bit;
@@ -108,7 +108,7 @@ TEST_P(ScanKernelMasks, AreTheBytesClassesWhereverTheBlocksAreSplit) {
       EXPECT_EQ(got.quote, expected.quote);
       EXPECT_EQ(got.backslash, expected.backslash);
       EXPECT_EQ(got.control, expected.control);
-      EXPECT_EQ(got.space, expected.space);
+      EXPECT_EQ(got.blanks, expected.blanks);
       EXPECT_EQ(got.operators, expected.operators);
       const bool first = block == 0 || block == split;
       if (first || NeedsEscapeMasks(expected.backslash, masks[block - 1].backslash)) {
