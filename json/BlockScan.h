@@ -63,17 +63,17 @@ class BlockScan {
   // Reads the block at offset at from its masks: tokens gets a bit for each token that starts in
   // it. False at a fault in it.
   bool Scan(const scan::BlockMasks& masks, std::size_t at, std::uint64_t& tokens) noexcept {
-    const bool was_in_string = string_carry_ != 0;
+    const bool was_in_string = carries_.string != 0;
     // Inside a long string most blocks hold no quote, backslash or control character: one test.
-    if (was_in_string && (escape_carry_ | hex_carry_) == 0 &&
+    if (was_in_string && (carries_.escape | carries_.hex) == 0 &&
         (masks.quote | masks.backslash | masks.control) == 0) {
       tokens = 0;
       return true;
     }
-    const std::uint64_t escaped = EscapedBytes(masks.backslash, escape_carry_);
+    const std::uint64_t escaped = EscapedBytes(masks.backslash, carries_.escape);
     const std::uint64_t quotes = masks.quote & ~escaped;
-    const std::uint64_t in_string = PrefixXor(quotes) ^ string_carry_;
-    string_carry_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(in_string) >> 63);
+    const std::uint64_t in_string = PrefixXor(quotes) ^ carries_.string;
+    carries_.string = static_cast<std::uint64_t>(static_cast<std::int64_t>(in_string) >> 63);
 
     // Inside strings: no raw control character, only known escapes, four hex digits after \u.
     // Every check is made on every block and the faults gathered, so that a block with escapes
@@ -81,9 +81,9 @@ class BlockScan {
     const std::uint64_t control = masks.control;
     const std::uint64_t escapes = escaped & in_string;
     const std::uint64_t u = escapes & masks.u;
-    const std::uint64_t hex = (u << 1) | (u << 2) | (u << 3) | (u << 4) | hex_carry_;
+    const std::uint64_t hex = (u << 1) | (u << 2) | (u << 3) | (u << 4) | carries_.hex;
     const std::uint64_t over = u >> 60;  // \u whose digits run on into the next block
-    hex_carry_ = over | (over >> 1) | (over >> 2) | (over >> 3);
+    carries_.hex = over | (over >> 1) | (over >> 2) | (over >> 3);
     const std::uint64_t faults =
         (control & in_string) | (escapes & ~masks.escape_letters) | (hex & ~masks.hex);
 
@@ -107,27 +107,34 @@ class BlockScan {
       // A control byte outside strings other than a blank is part of a (wrong) scalar.
       const std::uint64_t operators = masks.operators;
       const std::uint64_t scalar = ~(operators | masks.blanks | quotes | in_string);
-      const std::uint64_t scalar_starts = scalar & ~((scalar << 1) | scalar_carry_);
-      scalar_carry_ = scalar >> 63;
+      const std::uint64_t scalar_starts = scalar & ~((scalar << 1) | carries_.scalar);
+      carries_.scalar = scalar >> 63;
       tokens |= (operators & ~in_string) | scalar_starts;
     } else {
-      scalar_carry_ = 0;
+      carries_.scalar = 0;
     }
     return faults == 0;
   }
 
+  // Scans the blocks from masks on with a kernel's wide block scan, as far as it goes (see
+  // scan::ScanBlocks): gives how many blocks it took. at is the first block's offset.
+  std::size_t ScanWide(scan::ScanBlocks scan_blocks, const scan::BlockMasks* masks,
+                       std::size_t blocks, std::size_t at, std::uint64_t* tokens) noexcept {
+    // The wide scan knows no limit on a string's length: a string open since long before is left
+    // to Scan, which checks it. Any string opened from here on is short enough.
+    if (carries_.string != 0 &&
+        at + (blocks * scan::kBlock) - last_opening_ > kMaxSize - scan::kBlock) {
+      return 0;
+    }
+    return scan_blocks(masks, blocks, at, carries_, last_opening_, tokens);
+  }
+
   // Whether the text scanned so far ends inside a string.
-  [[nodiscard]] bool InString() const noexcept { return string_carry_ != 0; }
+  [[nodiscard]] bool InString() const noexcept { return carries_.string != 0; }
 
  private:
-  // Whether the end of the block before lies inside a string (all ones) or not (zero); whether
-  // its last byte is escaped; whether a scalar runs on from it; the next block's first bytes that
-  // must be hex digits; where the last string opened.
-  std::uint64_t string_carry_ = 0;
-  std::uint64_t escape_carry_ = 0;
-  std::uint64_t scalar_carry_ = 0;
-  std::uint64_t hex_carry_ = 0;
-  std::size_t last_opening_ = 0;
+  scan::Carries carries_;
+  std::size_t last_opening_ = 0;  // where the last string opened
 };
 
 }  // namespace orbelin

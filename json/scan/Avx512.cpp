@@ -118,6 +118,171 @@ inline bool DescribeWithTable(const unsigned char* p, std::size_t blocks,
   return Utf8HoldsByLookup(first, blocks, last);
 }
 
+// --- The wide block scan: eight blocks side by side, a 64-bit lane each. ---
+//
+// Within a block every step is the reader's block scan (BlockScan.h), on eight blocks at once.
+// What goes on from one block to the next is worked out for the eight together: each block's
+// part is found as if nothing came before it, and the lanes are then joined, a bit each, in a
+// mask of eight bits.
+
+using Lanes = __m512i;
+
+inline Lanes Lanes1(std::uint64_t x) noexcept {
+  return _mm512_set1_epi64(static_cast<long long>(x));
+}
+inline Lanes ShiftLeft(Lanes v, unsigned n) noexcept { return _mm512_slli_epi64(v, n); }
+inline Lanes ShiftRight(Lanes v, unsigned n) noexcept { return _mm512_srli_epi64(v, n); }
+inline Lanes AndNot(Lanes a, Lanes b) noexcept { return _mm512_andnot_si512(a, b); }  // ~a & b
+
+// Each lane's bits, each set where an odd number of the lane's bits up to it are set.
+inline Lanes PrefixXorLanes(Lanes x) noexcept {
+  x = Xor(x, ShiftLeft(x, 1));
+  x = Xor(x, ShiftLeft(x, 2));
+  x = Xor(x, ShiftLeft(x, 4));
+  x = Xor(x, ShiftLeft(x, 8));
+  x = Xor(x, ShiftLeft(x, 16));
+  return Xor(x, ShiftLeft(x, 32));
+}
+
+// The lanes of v moved up by one, the first taking the last lane of before: what each block gets
+// from the one before it.
+inline Lanes FromLaneBefore(Lanes v, Lanes before) noexcept {
+  return _mm512_alignr_epi64(v, before, 7);
+}
+
+// The same, for a mask of eight lanes, the first lane taking bit.
+inline unsigned FromLaneBefore(unsigned lanes, unsigned bit) noexcept {
+  return ((lanes << 1) | bit) & 0xFFU;
+}
+
+inline std::uint64_t LastLane(Lanes v) noexcept {
+  return static_cast<std::uint64_t>(_mm_extract_epi64(_mm512_extracti32x4_epi32(v, 3), 1));
+}
+
+// Eight blocks' masks, a block a row, turned into a vector a mask, a block a lane: an 8 x 8
+// transpose of 64-bit elements.
+struct GroupMasks {
+  Lanes quote, backslash, control, blanks, operators, escape_letters, u, hex;
+};
+inline GroupMasks Transpose(const BlockMasks* masks) noexcept {
+  static_assert(sizeof(BlockMasks) == 64, "a block's masks are one vector");
+  Lanes rows[8];
+  for (int b = 0; b < 8; ++b) rows[b] = _mm512_loadu_si512(masks + b);
+  Lanes pairs[8];  // rows 2i and 2i+1: their even elements, then their odd ones
+  for (int i = 0; i < 4; ++i) {
+    pairs[i] = _mm512_unpacklo_epi64(rows[2 * i], rows[(2 * i) + 1]);
+    pairs[i + 4] = _mm512_unpackhi_epi64(rows[2 * i], rows[(2 * i) + 1]);
+  }
+  // Elements 0 and 4 (then 2 and 6) of rows 0-3 and of rows 4-7; the same for the odd ones.
+  const Lanes low = _mm512_set_epi64(13, 12, 5, 4, 9, 8, 1, 0);
+  const Lanes high = _mm512_set_epi64(15, 14, 7, 6, 11, 10, 3, 2);
+  Lanes quads[8];
+  for (int i = 0; i < 2; ++i) {
+    quads[i * 4] = _mm512_permutex2var_epi64(pairs[i * 4], low, pairs[(i * 4) + 1]);
+    quads[(i * 4) + 1] = _mm512_permutex2var_epi64(pairs[i * 4], high, pairs[(i * 4) + 1]);
+    quads[(i * 4) + 2] = _mm512_permutex2var_epi64(pairs[(i * 4) + 2], low, pairs[(i * 4) + 3]);
+    quads[(i * 4) + 3] = _mm512_permutex2var_epi64(pairs[(i * 4) + 2], high, pairs[(i * 4) + 3]);
+  }
+  const Lanes first = _mm512_set_epi64(11, 10, 9, 8, 3, 2, 1, 0);
+  const Lanes second = _mm512_set_epi64(15, 14, 13, 12, 7, 6, 5, 4);
+  const auto column = [&](int quad, const Lanes& index) {
+    return _mm512_permutex2var_epi64(quads[quad], index, quads[quad + 2]);
+  };
+  return {.quote = column(0, first),
+          .backslash = column(4, first),
+          .control = column(1, first),
+          .blanks = column(5, first),
+          .operators = column(0, second),
+          .escape_letters = column(4, second),
+          .u = column(1, second),
+          .hex = column(5, second)};
+}
+
+inline std::size_t ScanGroups(const BlockMasks* masks, std::size_t blocks, std::size_t at,
+                              Carries& carries, std::size_t& last_opening,
+                              std::uint64_t* tokens) noexcept {
+  const Lanes even = Lanes1(0x5555555555555555U);
+  const Lanes ones = Lanes1(~std::uint64_t{0});
+  const Lanes zero = _mm512_setzero_si512();
+  // What the block before the group hands on: in the last lane of a vector, or as a bit.
+  Lanes scalar_before = Lanes1(carries.scalar);
+  Lanes hex_before = Lanes1(carries.hex);
+  auto escape_before = static_cast<unsigned>(carries.escape);
+  unsigned string_before = carries.string != 0 ? 0xFFU : 0U;
+  std::size_t done = 0;
+  for (; blocks - done >= kScanGroup; done += kScanGroup) {
+    const GroupMasks m = Transpose(masks + done);
+
+    // The escaped bytes. Which blocks end in a run of backslashes of odd length is found with no
+    // carry: a block's own run reaching its end starts inside it, unless the block is backslashes
+    // alone, which hands on what it gets and is left to the block scan.
+    const Lanes backslash = m.backslash;
+    if (_mm512_cmpeq_epi64_mask(backslash, ones) != 0) break;
+    const Lanes starts = AndNot(ShiftLeft(backslash, 1), backslash);
+    const unsigned ends_odd =
+        _mm512_cmplt_epu64_mask(_mm512_add_epi64(backslash, AndNot(even, starts)), backslash);
+    const Lanes carry =
+        _mm512_maskz_set1_epi64(static_cast<__mmask8>(FromLaneBefore(ends_odd, escape_before)), 1);
+    const Lanes even_start_mask = Xor(even, carry);
+    const Lanes even_carries = _mm512_add_epi64(backslash, And(starts, even_start_mask));
+    const Lanes odd_carries =
+        Or(_mm512_add_epi64(backslash, AndNot(even_start_mask, starts)), carry);
+    const Lanes escaped = Or(AndNot(even, AndNot(backslash, even_carries)),
+                             And(even, AndNot(backslash, odd_carries)));
+
+    // Inside strings: each block's quotes as if it began outside, then each lane flipped where
+    // the blocks before it hold an odd number of quotes.
+    const Lanes quotes = AndNot(escaped, m.quote);
+    const Lanes own = PrefixXorLanes(quotes);
+    unsigned odd_quotes = _mm512_cmplt_epi64_mask(own, zero);
+    odd_quotes ^= odd_quotes << 1;
+    odd_quotes ^= odd_quotes << 2;
+    odd_quotes ^= odd_quotes << 4;
+    const unsigned flipped = FromLaneBefore(odd_quotes, 0) ^ string_before;
+    const Lanes in_string = Xor(own, _mm512_maskz_mov_epi64(static_cast<__mmask8>(flipped), ones));
+
+    const Lanes escapes = And(escaped, in_string);
+    const Lanes u = And(escapes, m.u);
+    const Lanes over = ShiftRight(u, 60);  // \u whose digits run on into the next block
+    const Lanes hex_next =
+        Or(Or(over, ShiftRight(over, 1)), Or(ShiftRight(over, 2), ShiftRight(over, 3)));
+    const Lanes hex =
+        Or(Or(Or(ShiftLeft(u, 1), ShiftLeft(u, 2)), Or(ShiftLeft(u, 3), ShiftLeft(u, 4))),
+           FromLaneBefore(hex_next, hex_before));
+    const Lanes faults =
+        Or(Or(And(m.control, in_string), AndNot(m.escape_letters, escapes)), AndNot(m.hex, hex));
+    if (_mm512_test_epi64_mask(faults, faults) != 0) break;
+
+    // The tokens: opening quotes, operators outside strings, and the first byte of each scalar.
+    const Lanes opening = And(quotes, in_string);
+    const Lanes scalar = _mm512_ternarylogic_epi64(Or(m.operators, m.blanks), quotes, in_string,
+                                                   0x01);  // none of the three
+    const Lanes scalar_next = ShiftRight(scalar, 63);
+    const Lanes scalar_starts =
+        AndNot(Or(ShiftLeft(scalar, 1), FromLaneBefore(scalar_next, scalar_before)), scalar);
+    _mm512_storeu_si512(tokens + done,
+                        Or(Or(opening, AndNot(in_string, m.operators)), scalar_starts));
+
+    const unsigned opened = _mm512_test_epi64_mask(opening, opening);
+    if (opened != 0) {
+      const auto lane = static_cast<unsigned>(31 - std::countl_zero(opened));
+      alignas(64) std::uint64_t openings[kScanGroup];
+      _mm512_store_si512(openings, opening);
+      last_opening = at + (((done + lane) * kBlock) + 63) -
+                     static_cast<std::size_t>(std::countl_zero(openings[lane]));
+    }
+    escape_before = (ends_odd >> 7) & 1U;
+    string_before ^= (odd_quotes & 0x80U) != 0 ? 0xFFU : 0U;
+    hex_before = hex_next;
+    scalar_before = scalar_next;
+  }
+  carries.string = string_before != 0 ? ~std::uint64_t{0} : 0;
+  carries.escape = escape_before;
+  carries.scalar = LastLane(scalar_before);
+  carries.hex = LastLane(hex_before);
+  return done;
+}
+
 }  // namespace
 }  // namespace orbelin::scan::avx512
 
@@ -186,6 +351,12 @@ namespace orbelin::scan::avx512 {
 bool Describe(const unsigned char* p, std::size_t blocks, const unsigned char* before,
               bool check_utf8, BlockMasks* out) noexcept {
   return DescribeWithTable(p, blocks, before, check_utf8, out);
+}
+
+std::size_t ScanBlocks(const BlockMasks* masks, std::size_t blocks, std::size_t at,
+                       Carries& carries, std::size_t& last_opening,
+                       std::uint64_t* tokens) noexcept {
+  return ScanGroups(masks, blocks, at, carries, last_opening, tokens);
 }
 
 std::size_t WriteTokensCompressed(const std::uint64_t* tokens, std::size_t blocks,

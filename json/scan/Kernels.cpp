@@ -42,11 +42,13 @@ constexpr std::array kBuilt = {
     Built{.kernel = {.name = "Avx512Vbmi2",
                      .describe = avx512::Describe,
                      .write_tokens = avx512::WriteTokensCompressed,
+                     .scan_blocks = avx512::ScanBlocks,
                      .checks_utf8 = true},
           .runs = RunsAvx512Compress},
     Built{.kernel = {.name = "Avx512",
                      .describe = avx512::Describe,
                      .write_tokens = portable::WriteTokens,
+                     .scan_blocks = avx512::ScanBlocks,
                      .checks_utf8 = true},
           .runs = RunsAvx512},
 #endif

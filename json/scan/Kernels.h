@@ -14,6 +14,8 @@ struct Kernel {
   std::string_view name;  // letters and digits only, fit for a test's name
   DescribeBlocks describe = nullptr;
   WriteTokens write_tokens = nullptr;
+  // Where the kernel has one, the wide block scan; the reader's own takes the blocks it leaves.
+  ScanBlocks scan_blocks = nullptr;
   // Whether describe checks UTF-8 when asked to; where it does not, the reader checks it apart.
   bool checks_utf8 = false;
 };

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "json/BlockScan.h"
 #include "json/scan/Block.h"
 #include "json/scan/Kernels.h"
 #include "os/Utf.h"
@@ -203,6 +204,119 @@ TEST_P(ScanKernelTokens, WritesEveryTokensOffsetInOrder) {
   ASSERT_EQ(count, expected.size());
   out.resize(count);
   EXPECT_EQ(out, expected);
+}
+
+// Text that is mostly JSON, with strings full of escapes, runs of backslashes longer than a
+// block, \u escapes cut by a block's end, and wrong escapes or bytes in strings, wrong_in_1000 of
+// each 1000 of their pieces: size bytes of it.
+std::string JsonLikeText(std::mt19937& random, std::size_t size, unsigned wrong_in_1000) {
+  const auto pick = [&random](std::initializer_list<std::string_view> pieces) {
+    return std::string(*(pieces.begin() + random() % pieces.size()));
+  };
+  std::string text;
+  while (text.size() < size) {
+    switch (random() % 8) {
+      case 0:
+        text += pick({" ", "\n", "\t", "\r\n  "});
+        break;
+      case 1:
+        text += pick({"{", "}", "[", "]", ",", ":"});
+        break;
+      case 2:
+        text += pick({"123", "-4.5e6", "true", "null", "0x", "\x01"});
+        break;
+      default: {
+        text += '"';
+        for (std::size_t piece = random() % 12; piece != 0; --piece) {
+          const auto kind = random() % 1000;
+          if (kind < wrong_in_1000) {
+            text += pick({"\\q", "\x01", "\\uG123", "\\u1G23", "\\u12G4", "\\u123G", "\t"});
+          } else if (kind < 700) {
+            text += pick({"abc", "Zo\xC3\xAB", "\xE6\x97\xA5", "a b", "x"});
+          } else if (kind < 996) {
+            text += pick({"\\\"", "\\\\", "\\/", "\\n", "\\u00e9", "\\uD83D\\uDE00"});
+          } else if (kind < 998) {
+            text += std::string(2 * (30 + random() % 70), '\\');  // escapes itself, pair by pair
+          } else {
+            text += std::string(1 + (2 * (30 + random() % 70)), '\\') + '"';  // an escaped quote
+          }
+        }
+        if (random() % 1000 != 0) text += '"';
+        break;
+      }
+    }
+  }
+  text.resize(size);
+  return text;
+}
+
+class ScanKernelWideScan : public testing::TestWithParam<Kernel> {};
+std::vector<Kernel> KernelsWithAWideScan() {
+  std::vector<Kernel> kernels = AvailableKernels();
+  std::erase_if(kernels, [](const Kernel& kernel) { return kernel.scan_blocks == nullptr; });
+  return kernels;
+}
+INSTANTIATE_TEST_SUITE_P(Kernels, ScanKernelWideScan, testing::ValuesIn(KernelsWithAWideScan()),
+                         KernelName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ScanKernelWideScan);
+
+// The wide block scan, with the reader's block scan taking what it leaves as the reader does,
+// finds what the block scan alone finds a block at a time: the same tokens in every block, the
+// same block with the first fault, and the same string open or not at the end; however the
+// blocks are handed to it.
+TEST_P(ScanKernelWideScan, FindsWhatTheBlockScanFindsBlockByBlock) {
+  std::mt19937 random(20261216);
+  std::size_t wide_blocks = 0;
+  std::size_t all_blocks = 0;
+  int faulted = 0;
+  for (int round = 0; round < 2000; ++round) {
+    const std::size_t blocks = 8 + random() % 40;
+    // Half the texts have no wrong pieces, so that most of them are scanned to their end.
+    const std::string text = JsonLikeText(random, blocks * kBlock, random() % 2 == 0 ? 0 : 4);
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::vector<BlockMasks> masks(blocks);
+    ASSERT_TRUE(GetParam().describe(bytes, blocks, nullptr, false, masks.data()));
+
+    BlockScan one_by_one;
+    std::vector<std::uint64_t> expected(blocks);
+    std::size_t expected_end = blocks;  // just past the block with the first fault
+    for (std::size_t block = 0; block < blocks && expected_end == blocks; ++block) {
+      if (!one_by_one.Scan(masks[block], block * kBlock, expected[block])) expected_end = block + 1;
+    }
+
+    BlockScan wide;
+    std::vector<std::uint64_t> got(blocks);
+    std::size_t block = 0;
+    bool scanned = true;
+    while (block < blocks && scanned) {
+      // Handed all that is left, or a random part of it, as the end of a turn of the reader's.
+      const std::size_t left = blocks - block;
+      const std::size_t handed = random() % 2 == 0 ? left : 1 + random() % left;
+      const std::size_t taken =
+          wide.ScanWide(GetParam().scan_blocks, &masks[block], handed, block * kBlock, &got[block]);
+      ASSERT_LE(taken, handed);
+      ASSERT_EQ(taken % kScanGroup, 0U);
+      wide_blocks += taken;
+      block += taken;
+      for (const std::size_t stop = std::min(blocks, block + kScanGroup); block < stop && scanned;
+           ++block) {
+        scanned = wide.Scan(masks[block], block * kBlock, got[block]);
+      }
+    }
+    all_blocks += blocks;
+    ASSERT_EQ(block, expected_end) << testing::PrintToString(text);
+    got.resize(expected_end);
+    expected.resize(expected_end);
+    ASSERT_EQ(got, expected) << testing::PrintToString(text);
+    if (scanned) {
+      ASSERT_EQ(wide.InString(), one_by_one.InString()) << testing::PrintToString(text);
+    }
+    faulted += scanned ? 0 : 1;
+  }
+  // Both ways of ending were seen often, and the wide scan took a good part of the blocks.
+  EXPECT_GT(faulted, 200);
+  EXPECT_LT(faulted, 1800);
+  EXPECT_GT(wide_blocks, all_blocks / 4);
 }
 
 }  // namespace
