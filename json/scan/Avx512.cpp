@@ -1,7 +1,9 @@
 // The AVX-512 form: sixty-four bytes, a whole block, a vector, where the processor has AVX-512
 // with byte-wide permutes (VBMI). One table lookup gives each byte's classes, and each mask is
-// then one test; the UTF-8 check is the one of Utf8Lookup.h, by table lookups. Where the
+// then one test, or, where the processor has GFNI, all eight come from one transform of the
+// classes' bits; the UTF-8 check is the one of Utf8Lookup.h, by table lookups. Where the
 // processor also has VBMI2, the token writer here packs each block's offsets with one compress.
+// Eight blocks' masks at a time, the wide block scan finds their tokens.
 //
 // Only the code inside the two target regions is built for those instructions; the entry points
 // at the end are built for any processor, and are only called where the instructions are there.
@@ -288,6 +290,80 @@ inline std::size_t ScanGroups(const BlockMasks* masks, std::size_t blocks, std::
 
 #if defined(__clang__)
 #pragma clang attribute pop
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vbmi,gfni"))), \
+                             apply_to = function)
+#else
+#pragma GCC pop_options
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,avx512vbmi,gfni")
+#endif
+
+namespace orbelin::scan::avx512 {
+
+namespace {
+
+// The same description, with a block's eight masks made at once where the processor has GFNI. The
+// classes of the block's bytes are a matrix of bits, a byte a row and a class a column; one
+// affine transform turns each eight bytes' 8 x 8 bits, and one byte permute then puts each
+// class's 64 bits in a lane of its own. The classes' bits are in the order of the masks in
+// BlockMasks, so the vector is the block's masks, stored at once.
+static_assert(sizeof(BlockMasks) == 64 && offsetof(BlockMasks, quote) == 0 &&
+                  offsetof(BlockMasks, backslash) == 8 && offsetof(BlockMasks, control) == 16 &&
+                  offsetof(BlockMasks, blanks) == 24 && offsetof(BlockMasks, operators) == 32 &&
+                  offsetof(BlockMasks, escape_letters) == 40 && offsetof(BlockMasks, u) == 48 &&
+                  offsetof(BlockMasks, hex) == 56,
+              "the masks lie in the order of the classes' bits");
+static_assert(kQuote == 1 && kBackslash == 2 && kControl == 4 && kBlank == 8 && kOperator == 16 &&
+                  kEscapeLetter == 32 && kU == 64 && kHex == 128,
+              "the classes' bits are in the order of the masks");
+
+// Byte indices: each eight bytes in reverse order; and byte 8 i + j from byte 8 j + i.
+struct TurnIndices {
+  alignas(64) unsigned char reverse[64];
+  alignas(64) unsigned char gather[64];
+  constexpr TurnIndices() : reverse(), gather() {
+    for (unsigned n = 0; n < 64; ++n) {
+      reverse[n] = static_cast<unsigned char>((n & ~7U) | (7 - (n & 7U)));
+      gather[n] = static_cast<unsigned char>((8 * (n & 7U)) + (n >> 3));
+    }
+  }
+};
+constexpr TurnIndices kTurn;
+
+inline bool DescribeByAffine(const unsigned char* p, std::size_t blocks,
+                             const unsigned char* before, bool check_utf8,
+                             BlockMasks* out) noexcept {
+  const Vector table_low = _mm512_loadu_si512(kClasses.classes.data());
+  const Vector table_high = _mm512_loadu_si512(kClasses.classes.data() + 64);
+  const Vector reverse = _mm512_load_si512(kTurn.reverse);
+  const Vector gather = _mm512_load_si512(kTurn.gather);
+  // Byte i of each lane is 1 << i: it picks the classes' bit i out of each byte.
+  const Vector pick = _mm512_set1_epi64(static_cast<long long>(0x8040201008040201U));
+  Vector last = _mm512_setzero_si512();
+  if (before != nullptr) {
+    last = _mm512_inserti32x4(last, _mm_loadu_si128(reinterpret_cast<const __m128i*>(before)), 3);
+  }
+  const unsigned char* const first = p;
+  std::uint64_t any_high = 0;
+  for (std::size_t block = 0; block < blocks; ++block, p += kBlock) {
+    // Each eight bytes reversed first, as the transform takes a lane's bytes last to first.
+    const Vector v = _mm512_permutexvar_epi8(reverse, _mm512_loadu_si512(p));
+    const std::uint64_t high = _mm512_movepi8_mask(v);
+    any_high |= high;
+    const Vector classes = _mm512_maskz_permutex2var_epi8(~high, table_low, v, table_high);
+    // Byte i of lane j: class i of the lane's eight bytes, a bit each.
+    const Vector turned = _mm512_gf2p8affine_epi64_epi8(pick, classes, 0);
+    _mm512_storeu_si512(out + block, _mm512_permutexvar_epi8(gather, turned));
+  }
+  if (!check_utf8 || (any_high == 0 && !MayWantMore(last))) return true;
+  return Utf8HoldsByLookup(first, blocks, last);
+}
+
+}  // namespace
+}  // namespace orbelin::scan::avx512
+
+#if defined(__clang__)
+#pragma clang attribute pop
 #pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt"))), \
                              apply_to = function)
 #else
@@ -351,6 +427,11 @@ namespace orbelin::scan::avx512 {
 bool Describe(const unsigned char* p, std::size_t blocks, const unsigned char* before,
               bool check_utf8, BlockMasks* out) noexcept {
   return DescribeWithTable(p, blocks, before, check_utf8, out);
+}
+
+bool DescribeWithGfni(const unsigned char* p, std::size_t blocks, const unsigned char* before,
+                      bool check_utf8, BlockMasks* out) noexcept {
+  return DescribeByAffine(p, blocks, before, check_utf8, out);
 }
 
 std::size_t ScanBlocks(const BlockMasks* masks, std::size_t blocks, std::size_t at,

@@ -51,6 +51,9 @@ namespace avx512 {
 // Needs AVX-512 F and BW, and VBMI for its byte-wide permutes.
 bool Describe(const unsigned char* p, std::size_t blocks, const unsigned char* before,
               bool check_utf8, BlockMasks* out) noexcept;
+// The same description, each block's masks made at once; needs GFNI as well.
+bool DescribeWithGfni(const unsigned char* p, std::size_t blocks, const unsigned char* before,
+                      bool check_utf8, BlockMasks* out) noexcept;
 // The wide block scan, eight blocks a vector, a lane each; needs AVX-512 F.
 std::size_t ScanBlocks(const BlockMasks* masks, std::size_t blocks, std::size_t at,
                        Carries& carries, std::size_t& last_opening, std::uint64_t* tokens) noexcept;

@@ -24,8 +24,9 @@ bool RunsAvx512() noexcept {
   return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
          __builtin_cpu_supports("avx512vbmi") != 0;
 }
-bool RunsAvx512Compress() noexcept {
-  return RunsAvx512() && __builtin_cpu_supports("avx512vbmi2") != 0;
+bool RunsAvx512CompressGfni() noexcept {
+  return RunsAvx512() && __builtin_cpu_supports("avx512vbmi2") != 0 &&
+         __builtin_cpu_supports("gfni") != 0;
 }
 #endif
 bool RunsAnywhere() noexcept { return true; }
@@ -35,16 +36,17 @@ struct Built {
   bool (*runs)() noexcept = nullptr;
 };
 
-// Where the processor has VBMI2, the widest kernel packs token offsets with a compress; the plain
-// writer is held to the same tests with the AVX-512 masks in the entry after it.
+// Where the processor has VBMI2 and GFNI, the widest kernel makes a block's masks at once and packs
+// token offsets with a compress; the masks made one by one and the plain writer are held to the
+// same tests in the entry after it.
 constexpr std::array kBuilt = {
 #ifdef ORBELIN_AVX512
-    Built{.kernel = {.name = "Avx512Vbmi2",
-                     .describe = avx512::Describe,
+    Built{.kernel = {.name = "Avx512Vbmi2Gfni",
+                     .describe = avx512::DescribeWithGfni,
                      .write_tokens = avx512::WriteTokensCompressed,
                      .scan_blocks = avx512::ScanBlocks,
                      .checks_utf8 = true},
-          .runs = RunsAvx512Compress},
+          .runs = RunsAvx512CompressGfni},
     Built{.kernel = {.name = "Avx512",
                      .describe = avx512::Describe,
                      .write_tokens = portable::WriteTokens,
