@@ -158,7 +158,8 @@ inline unsigned FromLaneBefore(unsigned lanes, unsigned bit) noexcept {
 }
 
 inline std::uint64_t LastLane(Lanes v) noexcept {
-  return static_cast<std::uint64_t>(_mm_extract_epi64(_mm512_extracti32x4_epi32(v, 3), 1));
+  return static_cast<std::uint64_t>(
+      _mm_extract_epi64(_mm512_maskz_extracti32x4_epi32(0xF, v, 3), 1));
 }
 
 // Eight blocks' masks, a block a row, turned into a vector a mask, a block a lane: an 8 x 8
