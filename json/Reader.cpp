@@ -283,7 +283,6 @@ class Reader {
   std::array<std::uint32_t, JSONDocument::kMaxDepth> open_{};
   std::array<std::uint32_t, JSONDocument::kMaxDepth> counts_{};
   std::array<bool, JSONDocument::kMaxDepth> is_object_{};
-  std::size_t depth_ = 0;
 };
 
 }  // namespace

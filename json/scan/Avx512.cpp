@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -169,26 +170,26 @@ struct GroupMasks {
 };
 inline GroupMasks Transpose(const BlockMasks* masks) noexcept {
   static_assert(sizeof(BlockMasks) == 64, "a block's masks are one vector");
-  Lanes rows[8];
-  for (int b = 0; b < 8; ++b) rows[b] = _mm512_loadu_si512(masks + b);
-  Lanes pairs[8];  // rows 2i and 2i+1: their even elements, then their odd ones
-  for (int i = 0; i < 4; ++i) {
+  Lanes rows[kScanGroup];
+  for (std::size_t b = 0; b < kScanGroup; ++b) rows[b] = _mm512_loadu_si512(masks + b);
+  Lanes pairs[kScanGroup];  // rows 2i and 2i+1: their even elements, then their odd ones
+  for (std::size_t i = 0; i < 4; ++i) {
     pairs[i] = _mm512_unpacklo_epi64(rows[2 * i], rows[(2 * i) + 1]);
     pairs[i + 4] = _mm512_unpackhi_epi64(rows[2 * i], rows[(2 * i) + 1]);
   }
   // Elements 0 and 4 (then 2 and 6) of rows 0-3 and of rows 4-7; the same for the odd ones.
   const Lanes low = _mm512_set_epi64(13, 12, 5, 4, 9, 8, 1, 0);
   const Lanes high = _mm512_set_epi64(15, 14, 7, 6, 11, 10, 3, 2);
-  Lanes quads[8];
-  for (int i = 0; i < 2; ++i) {
-    quads[i * 4] = _mm512_permutex2var_epi64(pairs[i * 4], low, pairs[(i * 4) + 1]);
-    quads[(i * 4) + 1] = _mm512_permutex2var_epi64(pairs[i * 4], high, pairs[(i * 4) + 1]);
-    quads[(i * 4) + 2] = _mm512_permutex2var_epi64(pairs[(i * 4) + 2], low, pairs[(i * 4) + 3]);
-    quads[(i * 4) + 3] = _mm512_permutex2var_epi64(pairs[(i * 4) + 2], high, pairs[(i * 4) + 3]);
+  Lanes quads[kScanGroup];
+  for (std::size_t i = 0; i < 8; i += 4) {
+    quads[i] = _mm512_permutex2var_epi64(pairs[i], low, pairs[i + 1]);
+    quads[i + 1] = _mm512_permutex2var_epi64(pairs[i], high, pairs[i + 1]);
+    quads[i + 2] = _mm512_permutex2var_epi64(pairs[i + 2], low, pairs[i + 3]);
+    quads[i + 3] = _mm512_permutex2var_epi64(pairs[i + 2], high, pairs[i + 3]);
   }
   const Lanes first = _mm512_set_epi64(11, 10, 9, 8, 3, 2, 1, 0);
   const Lanes second = _mm512_set_epi64(15, 14, 13, 12, 7, 6, 5, 4);
-  const auto column = [&](int quad, const Lanes& index) {
+  const auto column = [&](std::size_t quad, const Lanes& index) {
     return _mm512_permutex2var_epi64(quads[quad], index, quads[quad + 2]);
   };
   return {.quote = column(0, first),
@@ -269,8 +270,8 @@ inline std::size_t ScanGroups(const BlockMasks* masks, std::size_t blocks, std::
     const unsigned opened = _mm512_test_epi64_mask(opening, opening);
     if (opened != 0) {
       const auto lane = static_cast<unsigned>(31 - std::countl_zero(opened));
-      alignas(64) std::uint64_t openings[kScanGroup];
-      _mm512_store_si512(openings, opening);
+      std::array<std::uint64_t, kScanGroup> openings{};
+      _mm512_storeu_si512(openings.data(), opening);
       last_opening = at + (((done + lane) * kBlock) + 63) -
                      static_cast<std::size_t>(std::countl_zero(openings[lane]));
     }
@@ -320,12 +321,12 @@ static_assert(kQuote == 1 && kBackslash == 2 && kControl == 4 && kBlank == 8 && 
 
 // Byte indices: each eight bytes in reverse order; and byte 8 i + j from byte 8 j + i.
 struct TurnIndices {
-  alignas(64) unsigned char reverse[64];
-  alignas(64) unsigned char gather[64];
-  constexpr TurnIndices() : reverse(), gather() {
+  std::array<unsigned char, 64> reverse{};
+  std::array<unsigned char, 64> gather{};
+  constexpr TurnIndices() {
     for (unsigned n = 0; n < 64; ++n) {
-      reverse[n] = static_cast<unsigned char>((n & ~7U) | (7 - (n & 7U)));
-      gather[n] = static_cast<unsigned char>((8 * (n & 7U)) + (n >> 3));
+      reverse.at(n) = static_cast<unsigned char>((n & ~7U) | (7 - (n & 7U)));
+      gather.at(n) = static_cast<unsigned char>((8 * (n & 7U)) + (n >> 3));
     }
   }
 };
@@ -336,8 +337,8 @@ inline bool DescribeByAffine(const unsigned char* p, std::size_t blocks,
                              BlockMasks* out) noexcept {
   const Vector table_low = _mm512_loadu_si512(kClasses.classes.data());
   const Vector table_high = _mm512_loadu_si512(kClasses.classes.data() + 64);
-  const Vector reverse = _mm512_load_si512(kTurn.reverse);
-  const Vector gather = _mm512_load_si512(kTurn.gather);
+  const Vector reverse = _mm512_loadu_si512(kTurn.reverse.data());
+  const Vector gather = _mm512_loadu_si512(kTurn.gather.data());
   // Byte i of each lane is 1 << i: it picks the classes' bit i out of each byte.
   const Vector pick = _mm512_set1_epi64(static_cast<long long>(0x8040201008040201U));
   Vector last = _mm512_setzero_si512();
