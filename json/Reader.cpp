@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -42,8 +43,24 @@ inline unsigned char ByteAt(const unsigned char* p, const unsigned char* end,
 }
 
 // The first byte from p on that is not a digit; ran_out notes that the bytes at hand ended first.
+// Eight bytes at a time while eight are at hand, where the processor puts the first byte lowest.
 inline const unsigned char* SkipDigits(const unsigned char* p, const unsigned char* end,
                                        bool& ran_out) noexcept {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0U;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FU;
+    while (end - p >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, p, sizeof word);
+      // A byte is a digit when its high half is 3 and its low half, plus 6, stays below 16.
+      const std::uint64_t other = ((word & kHighHalves) ^ 0x3030303030303030U) |
+                                  (((word & ~kHighHalves) + 0x0606060606060606U) & kHighHalves);
+      // The top bit of each byte that is not zero there.
+      const std::uint64_t tops = (((other & kLow7) + kLow7) | other) & ~kLow7;
+      if (tops != 0) return p + (std::countr_zero(tops) / 8);
+      p += 8;
+    }
+  }
   while (p != end && IsDigit(*p)) ++p;
   ran_out = ran_out || p == end;
   return p;
