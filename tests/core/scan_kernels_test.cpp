@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "json/BlockScan.h"
 #include "json/scan/Block.h"
 #include "json/scan/Kernels.h"
 #include "os/Utf.h"
+#include "support/BlockScans.h"
 #include "support/Kernels.h"
 
 namespace orbelin::scan {
@@ -276,42 +276,14 @@ TEST_P(ScanKernelWideScan, FindsWhatTheBlockScanFindsBlockByBlock) {
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::vector<BlockMasks> masks(blocks);
     ASSERT_TRUE(GetParam().describe(bytes, blocks, nullptr, false, masks.data()));
-
-    BlockScan one_by_one;
-    std::vector<std::uint64_t> expected(blocks);
-    std::size_t expected_end = blocks;  // just past the block with the first fault
-    for (std::size_t block = 0; block < blocks && expected_end == blocks; ++block) {
-      if (!one_by_one.Scan(masks[block], block * kBlock, expected[block])) expected_end = block + 1;
-    }
-
-    BlockScan wide;
-    std::vector<std::uint64_t> got(blocks);
-    std::size_t block = 0;
-    bool scanned = true;
-    while (block < blocks && scanned) {
-      // Handed all that is left, or a random part of it, as the end of a turn of the reader's.
-      const std::size_t left = blocks - block;
-      const std::size_t handed = random() % 2 == 0 ? left : 1 + random() % left;
-      const std::size_t taken =
-          wide.ScanWide(GetParam().scan_blocks, &masks[block], handed, block * kBlock, &got[block]);
-      ASSERT_LE(taken, handed);
-      ASSERT_EQ(taken % kScanGroup, 0U);
-      wide_blocks += taken;
-      block += taken;
-      for (const std::size_t stop = std::min(blocks, block + kScanGroup); block < stop && scanned;
-           ++block) {
-        scanned = wide.Scan(masks[block], block * kBlock, got[block]);
-      }
-    }
+    // Handed all that is left, or a random part of it, as the end of a turn of the reader's.
+    const ScanOutcome wide = ScanWideFirst(GetParam(), masks, [&random](std::size_t left) {
+      return random() % 2 == 0 ? left : 1 + random() % left;
+    });
+    ASSERT_EQ(wide, ScanBlockByBlock(masks)) << testing::PrintToString(text);
+    wide_blocks += wide.wide_blocks;
     all_blocks += blocks;
-    ASSERT_EQ(block, expected_end) << testing::PrintToString(text);
-    got.resize(expected_end);
-    expected.resize(expected_end);
-    ASSERT_EQ(got, expected) << testing::PrintToString(text);
-    if (scanned) {
-      ASSERT_EQ(wide.InString(), one_by_one.InString()) << testing::PrintToString(text);
-    }
-    faulted += scanned ? 0 : 1;
+    faulted += wide.faulted ? 1 : 0;
   }
   // Both ways of ending were seen often, and the wide scan took a good part of the blocks.
   EXPECT_GT(faulted, 200);

@@ -2,7 +2,9 @@
 // reference reader beside this file, and for a document it accepts it must hold the same values:
 // the same kinds, members in the same order under the same names, the same string and number
 // texts. Both the reader itself and the loading of a settings file (byte-order mark, strict UTF-8,
-// line ends) are held to it.
+// line ends) are held to it. The reader here reads through a tiny window, a block a turn, which
+// its wide block scans never see: those are held to the block scan on the bytes themselves.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,11 +12,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ReferenceJson.h"
 #include "core/Error.h"
 #include "json/FileReading.h"
 #include "json/JSONValue.h"
+#include "json/scan/Block.h"
+#include "json/scan/Kernels.h"
+#include "support/BlockScans.h"
 #include "support/Fakes.h"
 
 namespace {
@@ -119,6 +125,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const orbelin::Error& e) {
     if (reference::IsUtf8(body) || std::string_view(e.what()) != kNoMapping) {
       Fail("loading fails with", e.what());
+    }
+  }
+
+  // Each wide block scan finds what the block scan finds a block at a time, handed all the blocks
+  // at once or a few at a time, on the bytes made whole blocks with blanks.
+  std::string blocks = bytes;
+  blocks.resize(
+      (bytes.size() + orbelin::scan::kBlock - 1) / orbelin::scan::kBlock * orbelin::scan::kBlock,
+      ' ');
+  std::vector<orbelin::scan::BlockMasks> masks(blocks.size() / orbelin::scan::kBlock);
+  for (const orbelin::scan::Kernel& kernel : orbelin::scan::AvailableKernels()) {
+    if (kernel.scan_blocks == nullptr || masks.empty()) continue;
+    kernel.describe(reinterpret_cast<const unsigned char*>(blocks.data()), masks.size(), nullptr,
+                    false, masks.data());
+    const orbelin::scan::ScanOutcome expected_scan = orbelin::scan::ScanBlockByBlock(masks);
+    const auto all = [](std::size_t left) { return left; };
+    const auto few = [](std::size_t left) { return std::min<std::size_t>(left, 11); };
+    if (!(orbelin::scan::ScanWideFirst(kernel, masks, all) == expected_scan) ||
+        !(orbelin::scan::ScanWideFirst(kernel, masks, few) == expected_scan)) {
+      Fail("the wide block scan differs from the block scan with kernel", kernel.name);
     }
   }
   return 0;
