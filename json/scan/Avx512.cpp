@@ -133,18 +133,25 @@ using Lanes = __m512i;
 inline Lanes Lanes1(std::uint64_t x) noexcept {
   return _mm512_set1_epi64(static_cast<long long>(x));
 }
-inline Lanes ShiftLeft(Lanes v, unsigned n) noexcept { return _mm512_slli_epi64(v, n); }
-inline Lanes ShiftRight(Lanes v, unsigned n) noexcept { return _mm512_srli_epi64(v, n); }
+// The shift counts are constants: GCC 12 and GCC 14 disagree on the type of the count.
+template <int n>
+inline Lanes ShiftLeft(Lanes v) noexcept {
+  return _mm512_slli_epi64(v, n);
+}
+template <int n>
+inline Lanes ShiftRight(Lanes v) noexcept {
+  return _mm512_srli_epi64(v, n);
+}
 inline Lanes AndNot(Lanes a, Lanes b) noexcept { return _mm512_andnot_si512(a, b); }  // ~a & b
 
 // Each lane's bits, each set where an odd number of the lane's bits up to it are set.
 inline Lanes PrefixXorLanes(Lanes x) noexcept {
-  x = Xor(x, ShiftLeft(x, 1));
-  x = Xor(x, ShiftLeft(x, 2));
-  x = Xor(x, ShiftLeft(x, 4));
-  x = Xor(x, ShiftLeft(x, 8));
-  x = Xor(x, ShiftLeft(x, 16));
-  return Xor(x, ShiftLeft(x, 32));
+  x = Xor(x, ShiftLeft<1>(x));
+  x = Xor(x, ShiftLeft<2>(x));
+  x = Xor(x, ShiftLeft<4>(x));
+  x = Xor(x, ShiftLeft<8>(x));
+  x = Xor(x, ShiftLeft<16>(x));
+  return Xor(x, ShiftLeft<32>(x));
 }
 
 // The lanes of v moved up by one, the first taking the last lane of before: what each block gets
@@ -222,7 +229,7 @@ inline std::size_t ScanGroups(const BlockMasks* masks, std::size_t blocks, std::
     // alone, which hands on what it gets and is left to the block scan.
     const Lanes backslash = m.backslash;
     if (_mm512_cmpeq_epi64_mask(backslash, ones) != 0) break;
-    const Lanes starts = AndNot(ShiftLeft(backslash, 1), backslash);
+    const Lanes starts = AndNot(ShiftLeft<1>(backslash), backslash);
     const unsigned ends_odd =
         _mm512_cmplt_epu64_mask(_mm512_add_epi64(backslash, AndNot(even, starts)), backslash);
     const Lanes carry =
@@ -247,11 +254,11 @@ inline std::size_t ScanGroups(const BlockMasks* masks, std::size_t blocks, std::
 
     const Lanes escapes = And(escaped, in_string);
     const Lanes u = And(escapes, m.u);
-    const Lanes over = ShiftRight(u, 60);  // \u whose digits run on into the next block
+    const Lanes over = ShiftRight<60>(u);  // \u whose digits run on into the next block
     const Lanes hex_next =
-        Or(Or(over, ShiftRight(over, 1)), Or(ShiftRight(over, 2), ShiftRight(over, 3)));
+        Or(Or(over, ShiftRight<1>(over)), Or(ShiftRight<2>(over), ShiftRight<3>(over)));
     const Lanes hex =
-        Or(Or(Or(ShiftLeft(u, 1), ShiftLeft(u, 2)), Or(ShiftLeft(u, 3), ShiftLeft(u, 4))),
+        Or(Or(Or(ShiftLeft<1>(u), ShiftLeft<2>(u)), Or(ShiftLeft<3>(u), ShiftLeft<4>(u))),
            FromLaneBefore(hex_next, hex_before));
     const Lanes faults =
         Or(Or(And(m.control, in_string), AndNot(m.escape_letters, escapes)), AndNot(m.hex, hex));
@@ -261,9 +268,9 @@ inline std::size_t ScanGroups(const BlockMasks* masks, std::size_t blocks, std::
     const Lanes opening = And(quotes, in_string);
     const Lanes scalar = _mm512_ternarylogic_epi64(Or(m.operators, m.blanks), quotes, in_string,
                                                    0x01);  // none of the three
-    const Lanes scalar_next = ShiftRight(scalar, 63);
+    const Lanes scalar_next = ShiftRight<63>(scalar);
     const Lanes scalar_starts =
-        AndNot(Or(ShiftLeft(scalar, 1), FromLaneBefore(scalar_next, scalar_before)), scalar);
+        AndNot(Or(ShiftLeft<1>(scalar), FromLaneBefore(scalar_next, scalar_before)), scalar);
     _mm512_storeu_si512(tokens + done,
                         Or(Or(opening, AndNot(in_string, m.operators)), scalar_starts));
 
