@@ -87,24 +87,43 @@ inline std::uint64_t Test(Vector classes, Class c) noexcept {
   return _mm512_test_epi8_mask(classes, Splat(c));
 }
 
+// What both ways of describing share: the class table, the bytes before the first block, and
+// the UTF-8 check once the masks are made.
+struct Description {
+  Vector table_low = _mm512_loadu_si512(kClasses.classes.data());
+  Vector table_high = _mm512_loadu_si512(kClasses.classes.data() + 64);
+  Vector last = _mm512_setzero_si512();  // the vector before the next, for the UTF-8 check
+  std::uint64_t any_high = 0;            // bytes from 0x80 up so far
+
+  explicit Description(const unsigned char* before) noexcept {
+    if (before != nullptr) {
+      // Its 16 bytes go to the top lane, where the bytes before the next vector are looked for.
+      last = _mm512_inserti32x4(last, _mm_loadu_si128(reinterpret_cast<const __m128i*>(before)), 3);
+    }
+  }
+
+  // Each byte's classes, looked up by its low seven bits; bytes from 0x80 up take none.
+  Vector Classes(Vector v) noexcept {
+    const std::uint64_t high = _mm512_movepi8_mask(v);
+    any_high |= high;
+    return _mm512_maskz_permutex2var_epi8(~high, table_low, v, table_high);
+  }
+
+  // Blocks of ASCII alone, after a sequence that is complete, need no check: it is skipped for
+  // the whole run of blocks at once.
+  [[nodiscard]] bool Utf8Holds(const unsigned char* first, std::size_t blocks,
+                               bool check_utf8) const noexcept {
+    if (!check_utf8 || (any_high == 0 && !MayWantMore(last))) return true;
+    return Utf8HoldsByLookup(first, blocks, last);
+  }
+};
+
 inline bool DescribeWithTable(const unsigned char* p, std::size_t blocks,
                               const unsigned char* before, bool check_utf8,
                               BlockMasks* out) noexcept {
-  const Vector table_low = _mm512_loadu_si512(kClasses.classes.data());
-  const Vector table_high = _mm512_loadu_si512(kClasses.classes.data() + 64);
-  Vector last = _mm512_setzero_si512();
-  if (before != nullptr) {
-    // Its 16 bytes go to the top lane, where the bytes before the next vector are looked for.
-    last = _mm512_inserti32x4(last, _mm_loadu_si128(reinterpret_cast<const __m128i*>(before)), 3);
-  }
-  const unsigned char* const first = p;
-  std::uint64_t any_high = 0;
-  for (std::size_t block = 0; block < blocks; ++block, p += kBlock) {
-    const Vector v = _mm512_loadu_si512(p);
-    const std::uint64_t high = _mm512_movepi8_mask(v);
-    any_high |= high;
-    // The table is looked up by each byte's low seven bits; bytes from 0x80 up take no class.
-    const Vector classes = _mm512_maskz_permutex2var_epi8(~high, table_low, v, table_high);
+  Description description(before);
+  for (std::size_t block = 0; block < blocks; ++block) {
+    const Vector classes = description.Classes(_mm512_loadu_si512(p + (block * kBlock)));
     BlockMasks& masks = out[block];
     masks.quote = Test(classes, kQuote);
     masks.backslash = Test(classes, kBackslash);
@@ -115,10 +134,7 @@ inline bool DescribeWithTable(const unsigned char* p, std::size_t blocks,
     masks.u = Test(classes, kU);
     masks.hex = Test(classes, kHex);
   }
-  // Blocks of ASCII alone, after a sequence that is complete, need no check: it is skipped for
-  // the whole run of blocks at once.
-  if (!check_utf8 || (any_high == 0 && !MayWantMore(last))) return true;
-  return Utf8HoldsByLookup(first, blocks, last);
+  return description.Utf8Holds(p, blocks, check_utf8);
 }
 
 // --- The wide block scan: eight blocks side by side, a 64-bit lane each. ---
@@ -342,30 +358,20 @@ constexpr TurnIndices kTurn;
 inline bool DescribeByAffine(const unsigned char* p, std::size_t blocks,
                              const unsigned char* before, bool check_utf8,
                              BlockMasks* out) noexcept {
-  const Vector table_low = _mm512_loadu_si512(kClasses.classes.data());
-  const Vector table_high = _mm512_loadu_si512(kClasses.classes.data() + 64);
+  Description description(before);
   const Vector reverse = _mm512_loadu_si512(kTurn.reverse.data());
   const Vector gather = _mm512_loadu_si512(kTurn.gather.data());
   // Byte i of each lane is 1 << i: it picks the classes' bit i out of each byte.
   const Vector pick = _mm512_set1_epi64(static_cast<long long>(0x8040201008040201U));
-  Vector last = _mm512_setzero_si512();
-  if (before != nullptr) {
-    last = _mm512_inserti32x4(last, _mm_loadu_si128(reinterpret_cast<const __m128i*>(before)), 3);
-  }
-  const unsigned char* const first = p;
-  std::uint64_t any_high = 0;
-  for (std::size_t block = 0; block < blocks; ++block, p += kBlock) {
+  for (std::size_t block = 0; block < blocks; ++block) {
     // Each eight bytes reversed first, as the transform takes a lane's bytes last to first.
-    const Vector v = _mm512_permutexvar_epi8(reverse, _mm512_loadu_si512(p));
-    const std::uint64_t high = _mm512_movepi8_mask(v);
-    any_high |= high;
-    const Vector classes = _mm512_maskz_permutex2var_epi8(~high, table_low, v, table_high);
+    const Vector classes = description.Classes(
+        _mm512_permutexvar_epi8(reverse, _mm512_loadu_si512(p + (block * kBlock))));
     // Byte i of lane j: class i of the lane's eight bytes, a bit each.
     const Vector turned = _mm512_gf2p8affine_epi64_epi8(pick, classes, 0);
     _mm512_storeu_si512(out + block, _mm512_permutexvar_epi8(gather, turned));
   }
-  if (!check_utf8 || (any_high == 0 && !MayWantMore(last))) return true;
-  return Utf8HoldsByLookup(first, blocks, last);
+  return description.Utf8Holds(p, blocks, check_utf8);
 }
 
 }  // namespace
