@@ -8,13 +8,13 @@
 // It is all bit arithmetic on the masks: the bytes themselves are never looked at.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 
 #include "json/Limits.h"
 #include "json/scan/Block.h"
-#include "json/scan/Classes.h"
 
 namespace orbelin {
 
@@ -116,6 +116,35 @@ class BlockScan {
     return faults == 0;
   }
 
+  // Scans blocks from masks on, the first at offset at: with a kernel's wide block scan where it
+  // has one (wide is not null), and a block at a time for the groups it leaves. Gives how many
+  // blocks it scanned: all of them, or, with faulted set, those up to the one with a fault.
+  std::size_t ScanRun(scan::ScanBlocks wide, const scan::BlockMasks* masks, std::size_t blocks,
+                      std::size_t at, std::uint64_t* tokens, bool& faulted) noexcept {
+    std::size_t block = 0;
+    faulted = false;
+    while (block < blocks && !faulted) {
+      if (wide != nullptr) {
+        block += ScanWide(wide, masks + block, blocks - block, at + (block * scan::kBlock),
+                          tokens + block);
+      }
+      // The carries are worked on in a copy: as members they would go through memory on every
+      // block, as the token bits written might be any of them.
+      const std::size_t stop =
+          wide != nullptr ? std::min(blocks, block + scan::kScanGroup) : blocks;
+      BlockScan scan = *this;
+      for (; block < stop && !faulted; ++block) {
+        faulted = !scan.Scan(masks[block], at + (block * scan::kBlock), tokens[block]);
+      }
+      *this = scan;
+    }
+    return block;
+  }
+
+  // Whether the text scanned so far ends inside a string.
+  [[nodiscard]] bool InString() const noexcept { return carries_.string != 0; }
+
+ private:
   // Scans the blocks from masks on with a kernel's wide block scan, as far as it goes (see
   // scan::ScanBlocks): gives how many blocks it took. at is the first block's offset.
   std::size_t ScanWide(scan::ScanBlocks scan_blocks, const scan::BlockMasks* masks,
@@ -129,10 +158,6 @@ class BlockScan {
     return scan_blocks(masks, blocks, at, carries_, last_opening_, tokens);
   }
 
-  // Whether the text scanned so far ends inside a string.
-  [[nodiscard]] bool InString() const noexcept { return carries_.string != 0; }
-
- private:
   scan::Carries carries_;
   std::size_t last_opening_ = 0;  // where the last string opened
 };

@@ -99,30 +99,12 @@ std::size_t Scanner::DescribeTurn() {
 // fault in them; at_ is then past the block that holds it.
 bool Scanner::ScanTurn(std::size_t blocks) {
   const auto first = static_cast<std::uint32_t>(at_);
-  const std::size_t size = window_.TextSize();
-  const scan::ScanBlocks wide = kernel_->scan_blocks;
-  std::size_t block = 0;
-  bool scanned = true;
-  while (block < blocks && scanned) {
-    if (wide != nullptr) {
-      block += block_scan_.ScanWide(wide, &masks_[block], blocks - block,
-                                    first + (block * scan::kBlock), &token_bits_[block]);
-    }
-    // The blocks the wide scan leaves (or all, without one), a group at a time. The block scan's
-    // carries are worked on in a copy: the members would go through memory on every block, as
-    // the token bits written there might be any of them.
-    const std::size_t stop = wide != nullptr ? std::min(blocks, block + scan::kScanGroup) : blocks;
-    BlockScan scan = block_scan_;
-    std::size_t at = first + (block * scan::kBlock);
-    for (; block < stop && scanned; ++block) {
-      scanned = scan.Scan(masks_[block], at, token_bits_[block]);
-      at += scan::kBlock;
-    }
-    block_scan_ = scan;
-  }
+  bool faulted = false;
+  const std::size_t scanned = block_scan_.ScanRun(kernel_->scan_blocks, masks_.data(), blocks,
+                                                  first, token_bits_.data(), faulted);
   // Past the last block scanned, which holds the fault if there is one.
-  at_ = std::min(size, first + (block * scan::kBlock));
-  if (!scanned) return false;
+  at_ = std::min(window_.TextSize(), first + (scanned * scan::kBlock));
+  if (faulted) return false;
   count_ = kernel_->write_tokens(token_bits_.data(), blocks, first, tokens_.data());
   return true;
 }

@@ -1,6 +1,7 @@
 // The reader's block scan over a run of blocks, two ways: a block at a time, and as the reader
-// does where its kernel has a wide block scan, the wide scan first and the block scan for what it
-// leaves. Both give what a test compares: each block's tokens, and where the scan ended.
+// scans its turns where its kernel has a wide block scan, the wide scan first and the block scan
+// for what it leaves. Both give what a test compares: each block's tokens, and where the scan
+// ended.
 #pragma once
 
 #include <algorithm>
@@ -40,27 +41,37 @@ inline ScanOutcome ScanBlockByBlock(const std::vector<BlockMasks>& masks) {
   return outcome;
 }
 
-// hand(left) tells how many of the blocks left the wide scan is handed at a time, as a turn of the
-// reader's ends where the text does.
+// A kernel's wide block scan, counting the blocks it takes.
+struct CountedWideScan {
+  static inline ScanBlocks wide = nullptr;
+  static inline std::size_t taken = 0;
+  static std::size_t Scan(const BlockMasks* masks, std::size_t blocks, std::size_t at,
+                          Carries& carries, std::size_t& last_opening,
+                          std::uint64_t* tokens) noexcept {
+    const std::size_t scanned = wide(masks, blocks, at, carries, last_opening, tokens);
+    taken += scanned;
+    return scanned;
+  }
+};
+
+// The blocks in runs as the reader's turns hand them over, hand(left) blocks of those left at a
+// time, each scanned as the reader scans a turn.
 template <typename Hand>
 ScanOutcome ScanWideFirst(const Kernel& kernel, const std::vector<BlockMasks>& masks, Hand hand) {
   ScanOutcome outcome;
   BlockScan scan;
+  CountedWideScan::wide = kernel.scan_blocks;
+  CountedWideScan::taken = 0;
   outcome.tokens.resize(masks.size());
   std::size_t& block = outcome.end;
   while (block < masks.size() && !outcome.faulted) {
     const std::size_t handed = std::max<std::size_t>(1, hand(masks.size() - block));
-    const std::size_t taken = scan.ScanWide(kernel.scan_blocks, &masks[block], handed,
-                                            block * kBlock, &outcome.tokens[block]);
-    outcome.wide_blocks += taken;
-    block += taken;
-    for (const std::size_t stop = std::min(masks.size(), block + kScanGroup);
-         block < stop && !outcome.faulted; ++block) {
-      outcome.faulted = !scan.Scan(masks[block], block * kBlock, outcome.tokens[block]);
-    }
+    block += scan.ScanRun(&CountedWideScan::Scan, &masks[block], handed, block * kBlock,
+                          &outcome.tokens[block], outcome.faulted);
   }
   outcome.tokens.resize(block);
   outcome.in_string = !outcome.faulted && scan.InString();
+  outcome.wide_blocks = CountedWideScan::taken;
   return outcome;
 }
 
