@@ -1,12 +1,11 @@
 // The grammar of JSON over the scan's tokens, and the document's slots it writes: a pushdown
 // machine whose stack of open containers is explicit, so that no input, however deep, can
 // exhaust the machine stack. Scalars are read here from the window: a literal whole, a number
-// against the grammar of numbers.
+// against the grammar of numbers (Number.h).
 #include "json/Reader.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +18,7 @@
 #include "json/DocumentData.h"
 #include "json/JSONValue.h"
 #include "json/Limits.h"
+#include "json/Number.h"
 #include "json/Scanner.h"
 #include "json/Window.h"
 #include "json/scan/Block.h"
@@ -28,74 +28,6 @@
 
 namespace orbelin {
 namespace {
-
-using scan::IsDigit;
-
-// The three below read a number. They are inline, as the grammar that calls them is the reader's
-// hottest loop: a call for each number cost a settings file a percent of its instructions.
-
-// The byte at p, or 0 where the bytes at hand end (no number holds a 0 byte); ran_out notes that.
-inline unsigned char ByteAt(const unsigned char* p, const unsigned char* end,
-                            bool& ran_out) noexcept {
-  if (p != end) return *p;
-  ran_out = true;
-  return 0;
-}
-
-// The first byte from p on that is not a digit; ran_out notes that the bytes at hand ended first.
-// Eight bytes at a time while eight are at hand, where the processor puts the first byte lowest.
-inline const unsigned char* SkipDigits(const unsigned char* p, const unsigned char* end,
-                                       bool& ran_out) noexcept {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0U;
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FU;
-    while (end - p >= 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, p, sizeof word);
-      // A byte is a digit when its high half is 3 and its low half, plus 6, stays below 16.
-      const std::uint64_t other = ((word & kHighHalves) ^ 0x3030303030303030U) |
-                                  (((word & ~kHighHalves) + 0x0606060606060606U) & kHighHalves);
-      // The top bit of each byte that is not zero there.
-      const std::uint64_t tops = (((other & kLow7) + kLow7) | other) & ~kLow7;
-      if (tops != 0) return p + (std::countr_zero(tops) / 8);
-      p += 8;
-    }
-  }
-  while (p != end && IsDigit(*p)) ++p;
-  ran_out = ran_out || p == end;
-  return p;
-}
-
-// Where the number that starts at p ends, read from the bytes up to end; nullptr when its bytes
-// break the grammar of numbers. ran_out tells that the reading came to end, past which the number
-// may go on: the answer then holds only if the text ends there.
-inline const unsigned char* NumberEnd(const unsigned char* p, const unsigned char* end,
-                                      bool& ran_out) noexcept {
-  ran_out = false;
-  if (ByteAt(p, end, ran_out) == '-') ++p;
-  const unsigned char lead = ByteAt(p, end, ran_out);
-  if (lead == '0') {
-    ++p;
-  } else if (IsDigit(lead)) {
-    p = SkipDigits(p, end, ran_out);
-  } else {
-    return nullptr;
-  }
-  if (ByteAt(p, end, ran_out) == '.') {
-    ++p;
-    if (!IsDigit(ByteAt(p, end, ran_out))) return nullptr;
-    p = SkipDigits(p, end, ran_out);
-  }
-  const unsigned char exponent = ByteAt(p, end, ran_out);
-  if (exponent == 'e' || exponent == 'E') {
-    ++p;
-    const unsigned char sign = ByteAt(p, end, ran_out);
-    if (sign == '+' || sign == '-') ++p;
-    if (!IsDigit(ByteAt(p, end, ran_out))) return nullptr;
-    p = SkipDigits(p, end, ran_out);
-  }
-  return p;
-}
 
 class Reader {
  public:
@@ -245,7 +177,7 @@ class Reader {
       case 'n':
         return Literal(at, "null");
       default:
-        return (c == '-' || IsDigit(c)) && Number(at);
+        return (c == '-' || scan::IsDigit(c)) && Number(at);
     }
   }
 
@@ -265,6 +197,14 @@ class Reader {
   // A number may run on past the window's margin; the window then grows and it is read again. One
   // too long to read is refused.
   bool Number(std::size_t at) {
+    if constexpr (kHasShortNumbers) {
+      const unsigned char* const q = window().At(at);
+      if (static_cast<std::size_t>(window().End() - q) >= kShortNumberReach) {
+        bool fits = false;
+        const bool holds = ShortNumberHolds(q, fits);
+        if (fits) return holds;
+      }
+    }
     bool ran_out = false;
     const unsigned char* end = NumberEnd(window().At(at), window().End(), ran_out);
     while (ran_out && window().TextGoesOn()) {

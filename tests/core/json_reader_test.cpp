@@ -13,6 +13,7 @@
 
 #include "core/Os.h"
 #include "json/JSONValue.h"
+#include "json/Number.h"
 #include "json/scan/Kernels.h"
 #include "support/Kernels.h"
 
@@ -627,7 +628,9 @@ TEST_P(JsonReaderNumbers, KeptExactlyAsWritten) {
     SCOPED_TRACE(number);
     for (const std::string& text :
          {"[" + std::string(number) + "]", "[ " + std::string(number) + " ]",
-          "[" + std::string(number) + ",0]", "{\"n\":" + std::string(number) + "}"}) {
+          "[" + std::string(number) + ",0]", "{\"n\":" + std::string(number) + "}",
+          // with room after it, where a short number is read whole at once
+          "[" + std::string(number) + std::string(40, ' ') + "]"}) {
       const JSONDocument document = Parse(text);
       ASSERT_FALSE(document.Root().IsNone()) << text;
       const JSONValue value = document.Root().IsArray()
@@ -702,7 +705,77 @@ TEST_P(JsonReaderNumbers, OutsideTheGrammarIsRejected) {
     EXPECT_FALSE(IsValidJSON(number));
     EXPECT_TRUE(Parse("[" + std::string(number) + "]").Root().IsNone());
     EXPECT_TRUE(Parse("{\"n\":" + std::string(number) + "}").Root().IsNone());
+    EXPECT_TRUE(Parse("[" + std::string(number) + std::string(40, ' ') + "]").Root().IsNone());
   }
+}
+
+// A number in a text of its own, or followed by such bytes that the grammar of numbers may take
+// them for more of it, or by one that may not follow a scalar.
+std::string NumberLikeText(std::mt19937& random) {
+  const auto pick = [&random](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  const auto digits = [&](std::size_t most) {
+    std::string out(pick(most + 1), '0');
+    for (char& c : out) c = static_cast<char>('0' + pick(10));
+    return out;
+  };
+  std::string text = std::string(pick(3) == 0 ? "-" : "") + (pick(4) == 0 ? "0" : digits(20));
+  if (pick(3) == 0) text += "." + digits(12);
+  if (pick(3) == 0)
+    text += std::string(1, "eE"[pick(2)]) + std::string(pick(3), "+-"[pick(2)]) + digits(4);
+  // Now and then a byte of a number's put in, taken out or changed, anywhere.
+  constexpr std::string_view kNumberBytes = "0123456789.eE+-";
+  for (std::size_t n = pick(3); n != 0 && !text.empty(); --n) {
+    const std::size_t at = pick(text.size());
+    switch (pick(3)) {
+      case 0:
+        text.insert(at, 1, kNumberBytes[pick(kNumberBytes.size())]);
+        break;
+      case 1:
+        text.erase(at, 1);
+        break;
+      default:
+        text[at] = kNumberBytes[pick(kNumberBytes.size())];
+    }
+  }
+  constexpr std::string_view kAfter = " \t\n\r,:]}[{\"x/\x7F\x80\xC3\x01";
+  text += kAfter[pick(kAfter.size())];
+  return text;
+}
+
+// A short number is read at once from masks of its bytes; it must be read as the grammar read a
+// byte at a time reads it, whatever follows it. Numbers too long to be read at once come up too.
+TEST(JsonReaderShortNumbers, ReadAsTheGrammarAByteAtATimeReadsThem) {
+  if (!kHasShortNumbers) GTEST_SKIP() << "this processor reads every number a byte at a time";
+  std::mt19937 random(20261216);
+  std::size_t holds = 0;
+  std::size_t fails = 0;
+  std::size_t too_long = 0;
+  for (int n = 0; n < 20000; ++n) {
+    const std::string number = NumberLikeText(random);
+    SCOPED_TRACE(number);
+    std::string bytes = number + std::string(kShortNumberReach, 'x');
+    const auto* const p = reinterpret_cast<const unsigned char*>(bytes.data());
+    bool fits = false;
+    const bool short_holds = ShortNumberHolds(p, fits);
+    bool ran_out = false;
+    const unsigned char* const end = NumberEnd(p, p + bytes.size(), ran_out);
+    const bool holds_byte_at_a_time = end != nullptr && EndsScalar(*end);
+    ASSERT_FALSE(ran_out);
+    // It fits where a byte that no number holds comes within the 32.
+    const std::size_t run = number.find_first_not_of("0123456789.eE+-");
+    ASSERT_EQ(fits, run < kShortNumberReach);
+    if (!fits) {
+      ++too_long;
+      continue;
+    }
+    ASSERT_EQ(short_holds, holds_byte_at_a_time);
+    ++(short_holds ? holds : fails);
+  }
+  EXPECT_GT(holds, 2000U);
+  EXPECT_GT(fails, 2000U);
+  EXPECT_GT(too_long, 20U);
 }
 
 class JsonReaderLiterals : public KernelTest {};

@@ -1,0 +1,185 @@
+// Where a number ends, against the grammar of numbers: -? (0 | [1-9][0-9]*) (. [0-9]+)?
+// ([eE] [+-]? [0-9]+)?. Two ways, which tests hold to the same answers: a byte at a time, for any
+// length and up to wherever the bytes at hand end; and, where the processor has SSE2 and 32 bytes
+// are at hand, the whole number at once from a mask of each kind of byte a number holds, with no
+// branch on its bytes. The second is the reader's usual way: a settings file's numbers come in
+// every form and length, and a branch on each byte was mispredicted on most numbers.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "json/scan/Classes.h"
+
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#include <emmintrin.h>
+#define ORBELIN_SHORT_NUMBERS 1
+#endif
+
+namespace orbelin {
+
+// --- A byte at a time ---
+
+// The byte at p, or 0 where the bytes at hand end (no number holds a 0 byte); ran_out notes that.
+inline unsigned char ByteAt(const unsigned char* p, const unsigned char* end,
+                            bool& ran_out) noexcept {
+  if (p != end) return *p;
+  ran_out = true;
+  return 0;
+}
+
+// The first byte from p on that is not a digit; ran_out notes that the bytes at hand ended first.
+// Eight bytes at a time while eight are at hand, where the processor puts the first byte lowest.
+inline const unsigned char* SkipDigits(const unsigned char* p, const unsigned char* end,
+                                       bool& ran_out) noexcept {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0U;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FU;
+    while (end - p >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, p, sizeof word);
+      // A byte is a digit when its high half is 3 and its low half, plus 6, stays below 16.
+      const std::uint64_t other = ((word & kHighHalves) ^ 0x3030303030303030U) |
+                                  (((word & ~kHighHalves) + 0x0606060606060606U) & kHighHalves);
+      // The top bit of each byte that is not zero there.
+      const std::uint64_t tops = (((other & kLow7) + kLow7) | other) & ~kLow7;
+      if (tops != 0) return p + (std::countr_zero(tops) / 8);
+      p += 8;
+    }
+  }
+  while (p != end && scan::IsDigit(*p)) ++p;
+  ran_out = ran_out || p == end;
+  return p;
+}
+
+// Where the number that starts at p ends, read from the bytes up to end; nullptr when its bytes
+// break the grammar of numbers. ran_out tells that the reading came to end, past which the number
+// may go on: the answer then holds only if the text ends there.
+inline const unsigned char* NumberEnd(const unsigned char* p, const unsigned char* end,
+                                      bool& ran_out) noexcept {
+  using scan::IsDigit;
+  ran_out = false;
+  if (ByteAt(p, end, ran_out) == '-') ++p;
+  const unsigned char lead = ByteAt(p, end, ran_out);
+  if (lead == '0') {
+    ++p;
+  } else if (IsDigit(lead)) {
+    p = SkipDigits(p, end, ran_out);
+  } else {
+    return nullptr;
+  }
+  if (ByteAt(p, end, ran_out) == '.') {
+    ++p;
+    if (!IsDigit(ByteAt(p, end, ran_out))) return nullptr;
+    p = SkipDigits(p, end, ran_out);
+  }
+  const unsigned char exponent = ByteAt(p, end, ran_out);
+  if (exponent == 'e' || exponent == 'E') {
+    ++p;
+    const unsigned char sign = ByteAt(p, end, ran_out);
+    if (sign == '+' || sign == '-') ++p;
+    if (!IsDigit(ByteAt(p, end, ran_out))) return nullptr;
+    p = SkipDigits(p, end, ran_out);
+  }
+  return p;
+}
+
+// --- The whole number at once ---
+
+#ifdef ORBELIN_SHORT_NUMBERS
+inline constexpr bool kHasShortNumbers = true;
+#else
+inline constexpr bool kHasShortNumbers = false;
+#endif
+
+// The bytes a short number is read from, all of which must be at hand.
+inline constexpr std::size_t kShortNumberReach = 32;
+
+// Bit i of each mask stands for byte i of the 32 from p.
+struct NumberBytes {
+  std::uint32_t digits = 0;
+  std::uint32_t dots = 0;
+  std::uint32_t exponents = 0;  // 'e' and 'E'
+  std::uint32_t signs = 0;      // '+' and '-'
+};
+
+#ifdef ORBELIN_SHORT_NUMBERS
+// The masks of 16 bytes, in the low bits.
+inline NumberBytes ClassifySixteen(const unsigned char* p) noexcept {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const auto mask = [](__m128i is) { return static_cast<std::uint32_t>(_mm_movemask_epi8(is)); };
+  // A digit is a byte that, less '0', is at most 9.
+  const __m128i less_zero = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+  // 'E' and 'e' alone become 'e' with the bit of the lower case set.
+  const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+  return {.digits = mask(_mm_cmpeq_epi8(_mm_min_epu8(less_zero, _mm_set1_epi8(9)), less_zero)),
+          .dots = mask(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))),
+          .exponents = mask(_mm_cmpeq_epi8(lower, _mm_set1_epi8('e'))),
+          .signs = mask(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')),
+                                     _mm_cmpeq_epi8(v, _mm_set1_epi8('-'))))};
+}
+
+inline NumberBytes ClassifyNumberBytes(const unsigned char* p) noexcept {
+  const NumberBytes low = ClassifySixteen(p);
+  const NumberBytes high = ClassifySixteen(p + 16);
+  return {.digits = low.digits | (high.digits << 16),
+          .dots = low.dots | (high.dots << 16),
+          .exponents = low.exponents | (high.exponents << 16),
+          .signs = low.signs | (high.signs << 16)};
+}
+#endif
+
+// Whether a scalar may end before byte c: a blank, an operator or a quote follows it.
+constexpr bool EndsScalar(unsigned char c) noexcept {
+  return c < 0x80 &&
+         (scan::kClasses.classes.at(c) & (scan::kBlank | scan::kOperator | scan::kQuote)) != 0;
+}
+
+// Whether the number that starts at p is one, and ends before a byte that may end a scalar, where
+// the 32 bytes from p are at hand and the processor has SSE2. fits is false when all 32 are bytes
+// a number may hold: the number may be longer, and is read a byte at a time instead. Each part of
+// the grammar is a run of digits, found by counting the digits from where it starts; an optional
+// byte only moves that start on by one. Every test is a bit, and the bits are joined without a
+// branch, which would be mispredicted on numbers of mixed forms.
+inline bool ShortNumberHolds(const unsigned char* p, bool& fits) noexcept {
+#ifdef ORBELIN_SHORT_NUMBERS
+  const NumberBytes bytes = ClassifyNumberBytes(p);
+  const std::uint32_t number_bytes = bytes.digits | bytes.dots | bytes.exponents | bytes.signs;
+  fits = number_bytes != ~std::uint32_t{0};
+  const auto length = static_cast<unsigned>(std::countr_one(number_bytes));
+  // Past 32 the other bytes count as set, so a run of digits stops at the 32nd byte.
+  const std::uint64_t others = ~std::uint64_t{bytes.digits};
+  const auto digits_from = [others](unsigned at) {
+    return at + static_cast<unsigned>(std::countr_zero(others >> at));
+  };
+  // Whether byte at is of a kind, 1 or 0; at may be up to 35 where the number does not fit.
+  const auto is = [](std::uint32_t mask, unsigned at) {
+    return static_cast<unsigned>((std::uint64_t{mask} >> at) & 1U);
+  };
+
+  const unsigned whole = p[0] == '-' ? 1U : 0U;
+  const unsigned whole_end = digits_from(whole);
+  unsigned wrong =
+      static_cast<unsigned>(whole_end == whole) |
+      (static_cast<unsigned>(p[whole] == '0') & static_cast<unsigned>(whole_end != whole + 1));
+  const unsigned dot = is(bytes.dots, whole_end);
+  const unsigned fraction = whole_end + dot;
+  const unsigned fraction_end = digits_from(fraction);
+  wrong |= dot & static_cast<unsigned>(fraction_end == fraction);
+  const unsigned exponent = is(bytes.exponents, fraction_end);
+  unsigned power = fraction_end + exponent;
+  power += exponent & is(bytes.signs, power);
+  const unsigned power_end = digits_from(power);
+  wrong |= (exponent & static_cast<unsigned>(power_end == power)) |
+           static_cast<unsigned>(power_end != length);
+  return (wrong == 0) & EndsScalar(p[length]);
+#else
+  (void)p;
+  fits = false;
+  return false;
+#endif
+}
+
+}  // namespace orbelin
