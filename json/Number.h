@@ -15,7 +15,6 @@
 
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
 #include <emmintrin.h>
-#define ORBELIN_SHORT_NUMBERS 1
 #endif
 
 namespace orbelin {
@@ -86,13 +85,13 @@ inline const unsigned char* NumberEnd(const unsigned char* p, const unsigned cha
   return p;
 }
 
-// --- The whole number at once ---
+// Whether a scalar may end before byte c: a blank, an operator or a quote follows it.
+constexpr bool EndsScalar(unsigned char c) noexcept {
+  return c < 0x80 &&
+         (scan::kClasses.classes.at(c) & (scan::kBlank | scan::kOperator | scan::kQuote)) != 0;
+}
 
-#ifdef ORBELIN_SHORT_NUMBERS
-inline constexpr bool kHasShortNumbers = true;
-#else
-inline constexpr bool kHasShortNumbers = false;
-#endif
+// --- The whole number at once ---
 
 // The bytes a short number is read from, all of which must be at hand.
 inline constexpr std::size_t kShortNumberReach = 32;
@@ -105,7 +104,9 @@ struct NumberBytes {
   std::uint32_t signs = 0;      // '+' and '-'
 };
 
-#ifdef ORBELIN_SHORT_NUMBERS
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+inline constexpr bool kHasShortNumbers = true;
+
 // The masks of 16 bytes, in the low bits.
 inline NumberBytes ClassifySixteen(const unsigned char* p) noexcept {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -129,13 +130,6 @@ inline NumberBytes ClassifyNumberBytes(const unsigned char* p) noexcept {
           .exponents = low.exponents | (high.exponents << 16),
           .signs = low.signs | (high.signs << 16)};
 }
-#endif
-
-// Whether a scalar may end before byte c: a blank, an operator or a quote follows it.
-constexpr bool EndsScalar(unsigned char c) noexcept {
-  return c < 0x80 &&
-         (scan::kClasses.classes.at(c) & (scan::kBlank | scan::kOperator | scan::kQuote)) != 0;
-}
 
 // Whether the number that starts at p is one, and ends before a byte that may end a scalar, where
 // the 32 bytes from p are at hand and the processor has SSE2. fits is false when all 32 are bytes
@@ -144,7 +138,6 @@ constexpr bool EndsScalar(unsigned char c) noexcept {
 // byte only moves that start on by one. Every test is a bit, and the bits are joined without a
 // branch, which would be mispredicted on numbers of mixed forms.
 inline bool ShortNumberHolds(const unsigned char* p, bool& fits) noexcept {
-#ifdef ORBELIN_SHORT_NUMBERS
   const NumberBytes bytes = ClassifyNumberBytes(p);
   const std::uint32_t number_bytes = bytes.digits | bytes.dots | bytes.exponents | bytes.signs;
   fits = number_bytes != ~std::uint32_t{0};
@@ -175,11 +168,14 @@ inline bool ShortNumberHolds(const unsigned char* p, bool& fits) noexcept {
   wrong |= (exponent & static_cast<unsigned>(power_end == power)) |
            static_cast<unsigned>(power_end != length);
   return (wrong == 0) & EndsScalar(p[length]);
+}
 #else
-  (void)p;
+// Without SSE2 every number is read a byte at a time.
+inline constexpr bool kHasShortNumbers = false;
+inline bool ShortNumberHolds(const unsigned char* /*p*/, bool& fits) noexcept {
   fits = false;
   return false;
-#endif
 }
+#endif
 
 }  // namespace orbelin
