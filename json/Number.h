@@ -6,6 +6,7 @@
 // every form and length, and a branch on each byte was mispredicted on most numbers.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -167,7 +168,8 @@ inline bool ShortNumberHolds(const unsigned char* p, bool& fits) noexcept {
   const unsigned power_end = digits_from(power);
   wrong |= (exponent & static_cast<unsigned>(power_end == power)) |
            static_cast<unsigned>(power_end != length);
-  return (wrong == 0) & EndsScalar(p[length]);
+  // Only 32 bytes may be read: where the number does not fit (length 32) the answer is not used.
+  return (wrong == 0) & EndsScalar(p[std::min(length, unsigned{kShortNumberReach} - 1)]);
 }
 #else
 // Without SSE2 every number is read a byte at a time.

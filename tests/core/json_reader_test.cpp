@@ -641,6 +641,9 @@ TEST_P(JsonReaderNumbers, KeptExactlyAsWritten) {
     }
     EXPECT_TRUE(IsValidJSON(number));
   }
+  // 32 bytes, all of them a number's: too long to be read at once, in a text that ends there.
+  EXPECT_TRUE(IsValidJSON("12345678901234567890123456789012"));
+  EXPECT_TRUE(IsValidJSON("-1.234567890123456789012345678e1"));
 }
 
 // A number may run on from one block, and from one turn, into the next, and past the margin the

@@ -3,7 +3,8 @@
 // the same kinds, members in the same order under the same names, the same string and number
 // texts. Both the reader itself and the loading of a settings file (byte-order mark, strict UTF-8,
 // line ends) are held to it. The reader here reads through a tiny window, a block a turn, which
-// its wide block scans never see: those are held to the block scan on the bytes themselves.
+// its wide block scans never see: those are held to the block scan on the bytes themselves, and
+// the reading of a short number at once to the grammar of numbers a byte at a time.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "core/Error.h"
 #include "json/FileReading.h"
 #include "json/JSONValue.h"
+#include "json/Number.h"
 #include "json/scan/Block.h"
 #include "json/scan/Kernels.h"
 #include "support/BlockScans.h"
@@ -145,6 +147,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!(orbelin::scan::ScanWideFirst(kernel, masks, all) == expected_scan) ||
         !(orbelin::scan::ScanWideFirst(kernel, masks, few) == expected_scan)) {
       Fail("the wide block scan differs from the block scan with kernel", kernel.name);
+    }
+  }
+
+  // A number read at once is read as the grammar a byte at a time reads it, from each of the
+  // first bytes on, with bytes no number holds after the input.
+  if constexpr (orbelin::kHasShortNumbers) {
+    for (std::size_t from = 0; from < std::min<std::size_t>(size, 40); ++from) {
+      const std::string number = bytes.substr(from) + std::string(orbelin::kShortNumberReach, 'x');
+      const auto* const p = reinterpret_cast<const unsigned char*>(number.data());
+      bool fits = false;
+      const bool holds = orbelin::ShortNumberHolds(p, fits);
+      bool ran_out = false;
+      const unsigned char* const end = orbelin::NumberEnd(p, p + number.size(), ran_out);
+      if (fits && holds != (end != nullptr && orbelin::EndsScalar(*end))) {
+        Fail("a short number is read otherwise than a byte at a time");
+      }
     }
   }
   return 0;
