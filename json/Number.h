@@ -1,6 +1,6 @@
 // Where a number ends, against the grammar of numbers: -? (0 | [1-9][0-9]*) (. [0-9]+)?
 // ([eE] [+-]? [0-9]+)?. Two ways, which tests hold to the same answers: a byte at a time, for any
-// length and up to wherever the bytes at hand end; and, where the processor has SSE2 and 32 bytes
+// length and up to wherever the bytes at hand end; and, where the processor has SSE2 and 16 bytes
 // are at hand, the whole number at once from a mask of each kind of byte a number holds, with no
 // branch on its bytes. The second is the reader's usual way: a settings file's numbers come in
 // every form and length, and a branch on each byte was mispredicted on most numbers.
@@ -95,23 +95,22 @@ constexpr bool EndsScalar(unsigned char c) noexcept {
 // --- The whole number at once ---
 
 // The bytes a short number is read from, all of which must be at hand.
-inline constexpr std::size_t kShortNumberReach = 32;
-
-// Bit i of each mask stands for byte i of the 32 from p.
-struct NumberBytes {
-  std::uint32_t digits = 0;
-  std::uint32_t dots = 0;
-  std::uint32_t exponents = 0;  // 'e' and 'E'
-  std::uint32_t signs = 0;      // '+' and '-'
-};
+inline constexpr std::size_t kShortNumberReach = 16;
 
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
 inline constexpr bool kHasShortNumbers = true;
 
-// The masks of 16 bytes, in the low bits.
-inline NumberBytes ClassifySixteen(const unsigned char* p) noexcept {
+// Bit i of each mask stands for byte i of the 16 from p.
+struct NumberBytes {
+  unsigned digits = 0;
+  unsigned dots = 0;
+  unsigned exponents = 0;  // 'e' and 'E'
+  unsigned signs = 0;      // '+' and '-'
+};
+
+inline NumberBytes ClassifyNumberBytes(const unsigned char* p) noexcept {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const auto mask = [](__m128i is) { return static_cast<std::uint32_t>(_mm_movemask_epi8(is)); };
+  const auto mask = [](__m128i is) { return static_cast<unsigned>(_mm_movemask_epi8(is)); };
   // A digit is a byte that, less '0', is at most 9.
   const __m128i less_zero = _mm_sub_epi8(v, _mm_set1_epi8('0'));
   // 'E' and 'e' alone become 'e' with the bit of the lower case set.
@@ -123,33 +122,24 @@ inline NumberBytes ClassifySixteen(const unsigned char* p) noexcept {
                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('-'))))};
 }
 
-inline NumberBytes ClassifyNumberBytes(const unsigned char* p) noexcept {
-  const NumberBytes low = ClassifySixteen(p);
-  const NumberBytes high = ClassifySixteen(p + 16);
-  return {.digits = low.digits | (high.digits << 16),
-          .dots = low.dots | (high.dots << 16),
-          .exponents = low.exponents | (high.exponents << 16),
-          .signs = low.signs | (high.signs << 16)};
-}
-
 // Whether the number that starts at p is one, and ends before a byte that may end a scalar, where
-// the 32 bytes from p are at hand and the processor has SSE2. fits is false when all 32 are bytes
+// the 16 bytes from p are at hand and the processor has SSE2. fits is false when all 16 are bytes
 // a number may hold: the number may be longer, and is read a byte at a time instead. Each part of
 // the grammar is a run of digits, found by counting the digits from where it starts; an optional
 // byte only moves that start on by one. Every test is a bit, and the bits are joined without a
 // branch, which would be mispredicted on numbers of mixed forms.
 inline bool ShortNumberHolds(const unsigned char* p, bool& fits) noexcept {
   const NumberBytes bytes = ClassifyNumberBytes(p);
-  const std::uint32_t number_bytes = bytes.digits | bytes.dots | bytes.exponents | bytes.signs;
-  fits = number_bytes != ~std::uint32_t{0};
+  const unsigned number_bytes = bytes.digits | bytes.dots | bytes.exponents | bytes.signs;
+  fits = number_bytes != 0xFFFFU;
   const auto length = static_cast<unsigned>(std::countr_one(number_bytes));
-  // Past 32 the other bytes count as set, so a run of digits stops at the 32nd byte.
+  // Past 16 the other bytes count as set, so a run of digits stops at the 16th byte.
   const std::uint64_t others = ~std::uint64_t{bytes.digits};
   const auto digits_from = [others](unsigned at) {
     return at + static_cast<unsigned>(std::countr_zero(others >> at));
   };
-  // Whether byte at is of a kind, 1 or 0; at may be up to 35 where the number does not fit.
-  const auto is = [](std::uint32_t mask, unsigned at) {
+  // Whether byte at is of a kind, 1 or 0; at may be up to 19 where the number does not fit.
+  const auto is = [](unsigned mask, unsigned at) {
     return static_cast<unsigned>((std::uint64_t{mask} >> at) & 1U);
   };
 
@@ -168,7 +158,7 @@ inline bool ShortNumberHolds(const unsigned char* p, bool& fits) noexcept {
   const unsigned power_end = digits_from(power);
   wrong |= (exponent & static_cast<unsigned>(power_end == power)) |
            static_cast<unsigned>(power_end != length);
-  // Only 32 bytes may be read: where the number does not fit (length 32) the answer is not used.
+  // Only 16 bytes may be read: where the number does not fit (length 16) the answer is not used.
   return (wrong == 0) & EndsScalar(p[std::min(length, unsigned{kShortNumberReach} - 1)]);
 }
 #else

@@ -641,9 +641,9 @@ TEST_P(JsonReaderNumbers, KeptExactlyAsWritten) {
     }
     EXPECT_TRUE(IsValidJSON(number));
   }
-  // 32 bytes, all of them a number's: too long to be read at once, in a text that ends there.
-  EXPECT_TRUE(IsValidJSON("12345678901234567890123456789012"));
-  EXPECT_TRUE(IsValidJSON("-1.234567890123456789012345678e1"));
+  // 16 bytes, all of them a number's: too long to be read at once, in a text that ends there.
+  EXPECT_TRUE(IsValidJSON("1234567890123456"));
+  EXPECT_TRUE(IsValidJSON("-1.23456789012e1"));
 }
 
 // A number may run on from one block, and from one turn, into the next, and past the margin the
@@ -766,7 +766,7 @@ TEST(JsonReaderShortNumbers, ReadAsTheGrammarAByteAtATimeReadsThem) {
     const unsigned char* const end = NumberEnd(p, p + bytes.size(), ran_out);
     const bool holds_byte_at_a_time = end != nullptr && EndsScalar(*end);
     ASSERT_FALSE(ran_out);
-    // It fits where a byte that no number holds comes within the 32.
+    // It fits where a byte that no number holds comes within the bytes it is read from.
     const std::size_t run = number.find_first_not_of("0123456789.eE+-");
     ASSERT_EQ(fits, run < kShortNumberReach);
     if (!fits) {
