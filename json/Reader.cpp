@@ -184,7 +184,7 @@ class Reader {
   // A scalar must end where the next token or a blank begins; "01" or "truex" is one wrong token.
   // q lies in the window, or just past it at the end of the text.
   [[nodiscard]] bool EndsAt(const unsigned char* q) const noexcept {
-    return q == window().End() || scan::IsBlank(*q) || scan::IsOperator(*q) || *q == '"';
+    return q == window().End() || EndsScalar(*q);
   }
 
   // A literal begins in the turn, and the window's margin holds it and the byte after it.
