@@ -712,6 +712,9 @@ TEST_P(JsonReaderNumbers, OutsideTheGrammarIsRejected) {
   }
 }
 
+// The bytes a number may hold.
+constexpr std::string_view kNumberBytes = "0123456789.eE+-";
+
 // A number in a text of its own, or followed by such bytes that the grammar of numbers may take
 // them for more of it, or by one that may not follow a scalar.
 std::string NumberLikeText(std::mt19937& random) {
@@ -728,7 +731,6 @@ std::string NumberLikeText(std::mt19937& random) {
   if (pick(3) == 0)
     text += std::string(1, "eE"[pick(2)]) + std::string(pick(3), "+-"[pick(2)]) + digits(4);
   // Now and then a byte of a number's put in, taken out or changed, anywhere.
-  constexpr std::string_view kNumberBytes = "0123456789.eE+-";
   for (std::size_t n = pick(3); n != 0 && !text.empty(); --n) {
     const std::size_t at = pick(text.size());
     switch (pick(3)) {
@@ -767,7 +769,7 @@ TEST(JsonReaderShortNumbers, ReadAsTheGrammarAByteAtATimeReadsThem) {
     const bool holds_byte_at_a_time = end != nullptr && EndsScalar(*end);
     ASSERT_FALSE(ran_out);
     // It fits where a byte that no number holds comes within the bytes it is read from.
-    const std::size_t run = number.find_first_not_of("0123456789.eE+-");
+    const std::size_t run = number.find_first_not_of(kNumberBytes);
     ASSERT_EQ(fits, run < kShortNumberReach);
     if (!fits) {
       ++too_long;
