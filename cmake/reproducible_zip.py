@@ -3,6 +3,10 @@
 
 Every entry carries the same date (UTC), no owner and no extra fields; entries are in byte order
 of their names; a file is stored as executable (0755) or not (0644) and nothing more of its mode.
+
+With --from ZIP --replace NAME FILE it writes such a zip again with one entry's bytes taken from
+FILE, and every other entry, every name, date, mode and the order as they were: a release puts the
+signed program in place of the unsigned one this way.
 """
 import argparse
 import os
@@ -14,13 +18,43 @@ import zipfile
 EARLIEST = 315532800
 
 
+def add(archive, info, data):
+    archive.writestr(info, data, zipfile.ZIP_DEFLATED, 9)
+
+
+def replace_entry(source, name, replacement, output):
+    with open(replacement, "rb") as f:
+        data = f.read()
+    temporary = output + ".part"
+    with zipfile.ZipFile(source) as original, zipfile.ZipFile(temporary, "w") as archive:
+        names = [info.filename for info in original.infolist()]
+        if name not in names:
+            sys.exit(f"reproducible_zip: {source} has no entry {name}")
+        for old in original.infolist():
+            info = zipfile.ZipInfo(old.filename, old.date_time)
+            info.create_system = old.create_system
+            info.external_attr = old.external_attr
+            add(archive, info, data if old.filename == name else original.read(old))
+    os.replace(temporary, output)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--root", required=True, help="folder whose files go into the zip")
+    parser.add_argument("--root", help="folder whose files go into the zip")
     parser.add_argument("--prefix", default="", help="folder name the entries are put under")
-    parser.add_argument("--epoch", type=int, required=True, help="date of every entry, in seconds")
+    parser.add_argument("--epoch", type=int, help="date of every entry, in seconds")
+    parser.add_argument("--from", dest="source", help="a zip to write again with one entry replaced")
+    parser.add_argument("--replace", nargs=2, metavar=("NAME", "FILE"),
+                        help="with --from: the entry to replace and the file with its new bytes")
     parser.add_argument("--output", required=True, help="the zip to write (replaced)")
     args = parser.parse_args()
+    if args.source:
+        if not args.replace:
+            parser.error("--from needs --replace NAME FILE")
+        replace_entry(args.source, args.replace[0], args.replace[1], args.output)
+        return
+    if args.root is None or args.epoch is None:
+        parser.error("--root and --epoch are needed")
 
     date_time = time.gmtime(max(args.epoch, EARLIEST))[:6]
     entries = []
@@ -41,7 +75,7 @@ def main():
             executable = os.stat(path).st_mode & 0o111
             info.external_attr = (0o100755 if executable else 0o100644) << 16
             with open(path, "rb") as source:
-                archive.writestr(info, source.read(), zipfile.ZIP_DEFLATED, 9)
+                add(archive, info, source.read())
     os.replace(temporary, args.output)
 
 
