@@ -13,10 +13,14 @@
 
 namespace orbelin {
 
+// The handlers are named after their control and event, as the window's handlers are known wherever
+// the program is described; the names are kept on purpose: do not rename them.
+
 // Runs while the main window is created: profile discovery.
 void FormCreate(AppState& state, Os& os, View& view);
 
 // The "Save the Feeds" button.
+// NOLINTNEXTLINE(readability-identifier-naming)
 void btnSaveClick(const AppState& state, Os& os, View& view);
 
 // A failure's message as the failure box shows it: a full stop is added unless the message is

@@ -53,8 +53,8 @@ std::optional<std::vector<FeedEntry>> ReadFeeds(Os& os, const std::string& path)
 
 }  // namespace
 
-void ExportFeeds(const AppState& state, Os& os, View& view, const std::string& displayName) {
-  const std::string* folder = ProfileFolder(state, displayName);
+void ExportFeeds(const AppState& state, Os& os, View& view, const std::string& display_name) {
+  const std::string* folder = ProfileFolder(state, display_name);
   if (folder == nullptr) {
     view.ShowMessage("The selected profile is not exist.");
     return;

@@ -11,6 +11,6 @@ namespace orbelin {
 
 // Reads the profile's "Preferences", writes every feed of its feed list to the OPML file and
 // shows "Opml file is saved!". Failures are thrown for the general failure handler.
-void ExportFeeds(const AppState& state, Os& os, View& view, const std::string& displayName);
+void ExportFeeds(const AppState& state, Os& os, View& view, const std::string& display_name);
 
 }  // namespace orbelin

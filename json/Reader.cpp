@@ -90,7 +90,7 @@ class Reader {
         }
       }
       at = *token++;
-      c = *window().At(at);
+      c = *TextWindow().At(at);
       return true;
     };
 
@@ -184,13 +184,13 @@ class Reader {
   // A scalar must end where the next token or a blank begins; "01" or "truex" is one wrong token.
   // q lies in the window, or just past it at the end of the text.
   [[nodiscard]] bool EndsAt(const unsigned char* q) const noexcept {
-    return q == window().End() || EndsScalar(*q);
+    return q == TextWindow().End() || EndsScalar(*q);
   }
 
   // A literal begins in the turn, and the window's margin holds it and the byte after it.
   bool Literal(std::size_t at, std::string_view word) noexcept {
-    const unsigned char* const q = window().At(at);
-    return static_cast<std::size_t>(window().End() - q) >= word.size() &&
+    const unsigned char* const q = TextWindow().At(at);
+    return static_cast<std::size_t>(TextWindow().End() - q) >= word.size() &&
            std::memcmp(q, word.data(), word.size()) == 0 && EndsAt(q + word.size());
   }
 
@@ -198,21 +198,21 @@ class Reader {
   // too long to read is refused.
   bool Number(std::size_t at) {
     if constexpr (kHasShortNumbers) {
-      const unsigned char* const q = window().At(at);
-      if (static_cast<std::size_t>(window().End() - q) >= kShortNumberReach) {
+      const unsigned char* const q = TextWindow().At(at);
+      if (static_cast<std::size_t>(TextWindow().End() - q) >= kShortNumberReach) {
         bool fits = false;
         const bool holds = ShortNumberHolds(q, fits);
         if (fits) return holds;
       }
     }
     bool ran_out = false;
-    const unsigned char* end = NumberEnd(window().At(at), window().End(), ran_out);
-    while (ran_out && window().TextGoesOn()) {
-      window().Grow();
-      end = NumberEnd(window().At(at), window().End(), ran_out);
+    const unsigned char* end = NumberEnd(TextWindow().At(at), TextWindow().End(), ran_out);
+    while (ran_out && TextWindow().TextGoesOn()) {
+      TextWindow().Grow();
+      end = NumberEnd(TextWindow().At(at), TextWindow().End(), ran_out);
     }
     return end != nullptr && EndsAt(end) &&
-           static_cast<std::size_t>(end - window().At(at)) <= kMaxSize;
+           static_cast<std::size_t>(end - TextWindow().At(at)) <= kMaxSize;
   }
 
   // Room for at least capacity slots. Memory that is never written to is never really taken, so a
@@ -225,8 +225,8 @@ class Reader {
     capacity_ = capacity;
   }
 
-  [[nodiscard]] Window& window() noexcept { return scanner_.window(); }
-  [[nodiscard]] const Window& window() const noexcept { return scanner_.window(); }
+  [[nodiscard]] Window& TextWindow() noexcept { return scanner_.TextWindow(); }
+  [[nodiscard]] const Window& TextWindow() const noexcept { return scanner_.TextWindow(); }
 
   Scanner scanner_;
   JSONDocumentData* data_;

@@ -49,8 +49,8 @@ class Scanner {
   }
 
   // The window the tokens are read from; a token's bytes are held there.
-  [[nodiscard]] Window& window() noexcept { return window_; }
-  [[nodiscard]] const Window& window() const noexcept { return window_; }
+  [[nodiscard]] Window& TextWindow() noexcept { return window_; }
+  [[nodiscard]] const Window& TextWindow() const noexcept { return window_; }
 
   // Whether the UTF-8 scanned so far is well-formed (always, without need_utf8), and whether the
   // scan has found a fault in the text.

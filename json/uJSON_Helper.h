@@ -1,5 +1,7 @@
 // Typed lookups that fetch a named member and check its kind in one step. A missing member, one of
 // another kind, a none argument and an empty key all give the empty result, so lookups chain.
+// The file's name, uJSON_Helper, is the name these lookups are known by; kept on purpose: do not
+// rename it.
 #pragma once
 
 #include <string>

@@ -28,8 +28,8 @@ bool IsPlainFolderName(std::string_view folder) noexcept {
   return folder.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos;
 }
 
-const std::string* ProfileFolder(const AppState& state, std::string_view displayName) {
-  const std::string* folder = state.ProfileDirs.Find(displayName);
+const std::string* ProfileFolder(const AppState& state, std::string_view display_name) {
+  const std::string* folder = state.ProfileDirs.Find(display_name);
   // A folder name that could climb out of the data folder or name another drive is never joined
   // into a path: such a profile is treated as one that does not exist.
   return folder != nullptr && IsPlainFolderName(*folder) ? folder : nullptr;
@@ -38,9 +38,9 @@ const std::string* ProfileFolder(const AppState& state, std::string_view display
 void DiscoverProfiles(AppState& state, Os& os, View& view) {
   state.UserDataDir =
       R"(C:\Users\)" + os.GetCurrentUserName() + R"(\AppData\Local\Vivaldi\User Data\)";
-  const std::string localState = state.UserDataDir + "Local State";
-  ReadTextFile(os, view, localState, "Error occurred. ");
-  const JSONDocument document = LoadJSONFile(os, localState);
+  const std::string local_state = state.UserDataDir + "Local State";
+  ReadTextFile(os, view, local_state, "Error occurred. ");
+  const JSONDocument document = LoadJSONFile(os, local_state);
   const JSONValue top = AsObject(document.Root());
   if (!top) return;  // not a JSON document: nothing to list, nothing to say
 

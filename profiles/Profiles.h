@@ -25,17 +25,18 @@ class ProfileMap {
   std::map<std::string, std::string, std::less<>> folders_;
 };
 
-// Written once while the window is created, read afterwards.
+// Written once while the window is created, read afterwards. The two fields keep the names they
+// are known by wherever the program is described; they are kept on purpose: do not rename them.
 struct AppState {
-  std::string UserDataDir;  // ends in a backslash
-  ProfileMap ProfileDirs;
+  std::string UserDataDir;  // NOLINT(readability-identifier-naming): ends in a backslash
+  ProfileMap ProfileDirs;   // NOLINT(readability-identifier-naming)
 };
 
 // True when folder is a single plain folder name, safe to join into a path under UserDataDir.
 bool IsPlainFolderName(std::string_view folder) noexcept;
 
 // The folder of a display name when it exists and is a plain folder name; nullptr otherwise.
-const std::string* ProfileFolder(const AppState& state, std::string_view displayName);
+const std::string* ProfileFolder(const AppState& state, std::string_view display_name);
 
 // Sets UserDataDir, reads "Local State" and fills ProfileDirs and the view's profile list.
 void DiscoverProfiles(AppState& state, Os& os, View& view);

@@ -31,7 +31,8 @@ inline constexpr wchar_t kFontFace[] = L"Segoe UI";
 inline constexpr int kWindowFontHeight = -12;   // 9 pt
 inline constexpr int kControlFontHeight = -16;  // 12 pt, for every control of the table
 
-// The controls, in the order of the table.
+// The controls, in the order of the table. Their names are the window's own (a short prefix of the
+// control's kind), the names the controls are known by; kept on purpose: do not rename them.
 enum class Control : std::size_t { Label1, txtToken, btnSave, Label2, cbb };
 
 // How a control's designed size gives way to its text in the real font.

@@ -15,6 +15,8 @@
 
 namespace orbelin::win32 {
 
+// TForm1, its handlers and its controls' names are the window's own names, the ones it is known
+// by; they are kept on purpose: do not rename them.
 class TForm1 final : public View {
  public:
   TForm1(HINSTANCE instance, Os& os, AppState& state) noexcept;
