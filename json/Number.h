@@ -1,9 +1,10 @@
 // Where a number ends, against the grammar of numbers: -? (0 | [1-9][0-9]*) (. [0-9]+)?
 // ([eE] [+-]? [0-9]+)?. Two ways, which tests hold to the same answers: a byte at a time, for any
-// length and up to wherever the bytes at hand end; and, where the processor has SSE2 and 16 bytes
-// are at hand, the whole number at once from a mask of each kind of byte a number holds, with no
-// branch on its bytes. The second is the reader's usual way: a settings file's numbers come in
-// every form and length, and a branch on each byte was mispredicted on most numbers.
+// length and up to wherever the bytes at hand end; and, where 16 bytes are at hand and the scan
+// can tell their kinds at once (scan/NumberBytes.h, with SSE2), the whole number at once from a
+// mask of each kind of byte a number holds, with no branch on its bytes. The second is the reader's
+// usual way: a settings file's numbers come in every form and length, and a branch on each byte was
+// mispredicted on most numbers.
 #pragma once
 
 #include <algorithm>
@@ -13,10 +14,7 @@
 #include <cstring>
 
 #include "json/scan/Classes.h"
-
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
-#include <emmintrin.h>
-#endif
+#include "json/scan/NumberBytes.h"
 
 namespace orbelin {
 
@@ -95,41 +93,17 @@ constexpr bool EndsScalar(unsigned char c) noexcept {
 // --- The whole number at once ---
 
 // The bytes a short number is read from, all of which must be at hand.
-inline constexpr std::size_t kShortNumberReach = 16;
-
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
-inline constexpr bool kHasShortNumbers = true;
-
-// Bit i of each mask stands for byte i of the 16 from p.
-struct NumberBytes {
-  unsigned digits = 0;
-  unsigned dots = 0;
-  unsigned exponents = 0;  // 'e' and 'E'
-  unsigned signs = 0;      // '+' and '-'
-};
-
-inline NumberBytes ClassifyNumberBytes(const unsigned char* p) noexcept {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const auto mask = [](__m128i is) { return static_cast<unsigned>(_mm_movemask_epi8(is)); };
-  // A digit is a byte that, less '0', is at most 9.
-  const __m128i less_zero = _mm_sub_epi8(v, _mm_set1_epi8('0'));
-  // 'E' and 'e' alone become 'e' with the bit of the lower case set.
-  const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
-  return {.digits = mask(_mm_cmpeq_epi8(_mm_min_epu8(less_zero, _mm_set1_epi8(9)), less_zero)),
-          .dots = mask(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))),
-          .exponents = mask(_mm_cmpeq_epi8(lower, _mm_set1_epi8('e'))),
-          .signs = mask(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')),
-                                     _mm_cmpeq_epi8(v, _mm_set1_epi8('-'))))};
-}
+inline constexpr std::size_t kShortNumberReach = scan::kNumberBytes;
+inline constexpr bool kHasShortNumbers = scan::kClassifiesNumberBytes;
 
 // Whether the number that starts at p is one, and ends before a byte that may end a scalar, where
-// the 16 bytes from p are at hand and the processor has SSE2. fits is false when all 16 are bytes
+// the 16 bytes from p are at hand and kHasShortNumbers holds. fits is false when all 16 are bytes
 // a number may hold: the number may be longer, and is read a byte at a time instead. Each part of
 // the grammar is a run of digits, found by counting the digits from where it starts; an optional
 // byte only moves that start on by one. Every test is a bit, and the bits are joined without a
 // branch, which would be mispredicted on numbers of mixed forms.
 inline bool ShortNumberHolds(const unsigned char* p, bool& fits) noexcept {
-  const NumberBytes bytes = ClassifyNumberBytes(p);
+  const scan::NumberBytes bytes = scan::ClassifyNumberBytes(p);
   const unsigned number_bytes = bytes.digits | bytes.dots | bytes.exponents | bytes.signs;
   fits = number_bytes != 0xFFFFU;
   const auto length = static_cast<unsigned>(std::countr_one(number_bytes));
@@ -161,13 +135,5 @@ inline bool ShortNumberHolds(const unsigned char* p, bool& fits) noexcept {
   // Only 16 bytes may be read: where the number does not fit (length 16) the answer is not used.
   return (wrong == 0) & EndsScalar(p[std::min(length, unsigned{kShortNumberReach} - 1)]);
 }
-#else
-// Without SSE2 every number is read a byte at a time.
-inline constexpr bool kHasShortNumbers = false;
-inline bool ShortNumberHolds(const unsigned char* /*p*/, bool& fits) noexcept {
-  fits = false;
-  return false;
-}
-#endif
 
 }  // namespace orbelin

@@ -100,7 +100,7 @@ std::size_t Scanner::DescribeTurn() {
 bool Scanner::ScanTurn(std::size_t blocks) {
   const auto first = static_cast<std::uint32_t>(at_);
   bool faulted = false;
-  const std::size_t scanned = block_scan_.ScanRun(kernel_->scan_blocks, masks_.data(), blocks,
+  const std::size_t scanned = block_scan_.ScanRun(WideScanFor(*kernel_), masks_.data(), blocks,
                                                   first, token_bits_.data(), faulted);
   // Past the last block scanned, which holds the fault if there is one.
   at_ = std::min(window_.TextSize(), first + (scanned * scan::kBlock));

@@ -3,6 +3,7 @@
 // namespace avx2. Only the code between the target region's marks is built for AVX2; the entry
 // point after it is built for any processor, and is only called where AVX2 is there.
 #include "json/scan/Forms.h"
+#include "json/scan/Processor.h"
 
 #ifdef ORBELIN_AVX2
 #include <emmintrin.h>
@@ -14,12 +15,7 @@
 #include "json/scan/Block.h"
 #include "json/scan/Classes.h"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+ORBELIN_TARGET_BEGIN("avx2")
 
 namespace orbelin::scan::avx2 {
 
@@ -74,22 +70,17 @@ inline Mask NonZero(Vector v) noexcept { return AndNot(Equal(v, Splat(0)), Splat
 #define ORBELIN_SCAN_FORM avx2
 #include "json/scan/Utf8Lookup.h"
 #include "json/scan/Utf8Rules.h"
-#define ORBELIN_SCAN_UTF8_BY_LOOKUP
 #include "json/scan/VectorScan.h"
-#undef ORBELIN_SCAN_UTF8_BY_LOOKUP
 #undef ORBELIN_SCAN_FORM
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+ORBELIN_TARGET_END
 
 namespace orbelin::scan::avx2 {
 
+// With a byte shuffle the UTF-8 check by lookups is cheap enough to run over the whole run at once.
 bool Describe(const unsigned char* p, std::size_t blocks, const unsigned char* before,
               bool check_utf8, BlockMasks* out) noexcept {
-  return DescribeVectors(p, blocks, before, check_utf8, out);
+  return DescribeThenCheckRun<Utf8HoldsByLookup>(p, blocks, before, check_utf8, out);
 }
 
 }  // namespace orbelin::scan::avx2

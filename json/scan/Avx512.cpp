@@ -3,11 +3,11 @@
 // then one test, or, where the processor has GFNI, all eight come from one transform of the
 // classes' bits; the UTF-8 check is the one of Utf8Lookup.h, by table lookups. Where the
 // processor also has VBMI2, the token writer here packs each block's offsets with one compress.
-// Eight blocks' masks at a time, the wide block scan finds their tokens.
 //
-// Only the code inside the two target regions is built for those instructions; the entry points
+// Only the code inside the three target regions is built for those instructions; the entry points
 // at the end are built for any processor, and are only called where the instructions are there.
 #include "json/scan/Forms.h"
+#include "json/scan/Processor.h"
 
 #ifdef ORBELIN_AVX512
 #include <emmintrin.h>
@@ -21,13 +21,7 @@
 #include "json/scan/Block.h"
 #include "json/scan/Classes.h"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vbmi"))), \
-                             apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512vbmi")
-#endif
+ORBELIN_TARGET_BEGIN("avx512f,avx512bw,avx512vbmi")
 
 namespace orbelin::scan::avx512 {
 
@@ -137,191 +131,11 @@ inline bool DescribeWithTable(const unsigned char* p, std::size_t blocks,
   return description.Utf8Holds(p, blocks, check_utf8);
 }
 
-// --- The wide block scan: eight blocks side by side, a 64-bit lane each. ---
-//
-// Within a block every step is the reader's block scan (BlockScan.h), on eight blocks at once.
-// What goes on from one block to the next is worked out for the eight together: each block's
-// part is found as if nothing came before it, and the lanes are then joined, a bit each, in a
-// mask of eight bits.
-
-using Lanes = __m512i;
-
-inline Lanes Lanes1(std::uint64_t x) noexcept {
-  return _mm512_set1_epi64(static_cast<long long>(x));
-}
-// The shift counts are constants: GCC 12 and GCC 14 disagree on the type of the count.
-template <int n>
-inline Lanes ShiftLeft(Lanes v) noexcept {
-  return _mm512_slli_epi64(v, n);
-}
-template <int n>
-inline Lanes ShiftRight(Lanes v) noexcept {
-  return _mm512_srli_epi64(v, n);
-}
-inline Lanes AndNot(Lanes a, Lanes b) noexcept { return _mm512_andnot_si512(a, b); }  // ~a & b
-
-// Each lane's bits, each set where an odd number of the lane's bits up to it are set.
-inline Lanes PrefixXorLanes(Lanes x) noexcept {
-  x = Xor(x, ShiftLeft<1>(x));
-  x = Xor(x, ShiftLeft<2>(x));
-  x = Xor(x, ShiftLeft<4>(x));
-  x = Xor(x, ShiftLeft<8>(x));
-  x = Xor(x, ShiftLeft<16>(x));
-  return Xor(x, ShiftLeft<32>(x));
-}
-
-// The lanes of v moved up by one, the first taking the last lane of before: what each block gets
-// from the one before it.
-inline Lanes FromLaneBefore(Lanes v, Lanes before) noexcept {
-  return _mm512_alignr_epi64(v, before, 7);
-}
-
-// The same, for a mask of eight lanes, the first lane taking bit.
-inline unsigned FromLaneBefore(unsigned lanes, unsigned bit) noexcept {
-  return ((lanes << 1) | bit) & 0xFFU;
-}
-
-inline std::uint64_t LastLane(Lanes v) noexcept {
-  return static_cast<std::uint64_t>(
-      _mm_extract_epi64(_mm512_maskz_extracti32x4_epi32(0xF, v, 3), 1));
-}
-
-// Eight blocks' masks, a block a row, turned into a vector a mask, a block a lane: an 8 x 8
-// transpose of 64-bit elements.
-struct GroupMasks {
-  Lanes quote, backslash, control, blanks, operators, escape_letters, u, hex;
-};
-inline GroupMasks Transpose(const BlockMasks* masks) noexcept {
-  static_assert(sizeof(BlockMasks) == 64, "a block's masks are one vector");
-  Lanes rows[kScanGroup];
-  for (std::size_t b = 0; b < kScanGroup; ++b) rows[b] = _mm512_loadu_si512(masks + b);
-  Lanes pairs[kScanGroup];  // rows 2i and 2i+1: their even elements, then their odd ones
-  for (std::size_t i = 0; i < 4; ++i) {
-    pairs[i] = _mm512_unpacklo_epi64(rows[2 * i], rows[(2 * i) + 1]);
-    pairs[i + 4] = _mm512_unpackhi_epi64(rows[2 * i], rows[(2 * i) + 1]);
-  }
-  // Elements 0 and 4 (then 2 and 6) of rows 0-3 and of rows 4-7; the same for the odd ones.
-  const Lanes low = _mm512_set_epi64(13, 12, 5, 4, 9, 8, 1, 0);
-  const Lanes high = _mm512_set_epi64(15, 14, 7, 6, 11, 10, 3, 2);
-  Lanes quads[kScanGroup];
-  for (std::size_t i = 0; i < 8; i += 4) {
-    quads[i] = _mm512_permutex2var_epi64(pairs[i], low, pairs[i + 1]);
-    quads[i + 1] = _mm512_permutex2var_epi64(pairs[i], high, pairs[i + 1]);
-    quads[i + 2] = _mm512_permutex2var_epi64(pairs[i + 2], low, pairs[i + 3]);
-    quads[i + 3] = _mm512_permutex2var_epi64(pairs[i + 2], high, pairs[i + 3]);
-  }
-  const Lanes first = _mm512_set_epi64(11, 10, 9, 8, 3, 2, 1, 0);
-  const Lanes second = _mm512_set_epi64(15, 14, 13, 12, 7, 6, 5, 4);
-  const auto column = [&](std::size_t quad, const Lanes& index) {
-    return _mm512_permutex2var_epi64(quads[quad], index, quads[quad + 2]);
-  };
-  return {.quote = column(0, first),
-          .backslash = column(4, first),
-          .control = column(1, first),
-          .blanks = column(5, first),
-          .operators = column(0, second),
-          .escape_letters = column(4, second),
-          .u = column(1, second),
-          .hex = column(5, second)};
-}
-
-inline std::size_t ScanGroups(const BlockMasks* masks, std::size_t blocks, std::size_t at,
-                              Carries& carries, std::size_t& last_opening,
-                              std::uint64_t* tokens) noexcept {
-  const Lanes even = Lanes1(0x5555555555555555U);
-  const Lanes ones = Lanes1(~std::uint64_t{0});
-  const Lanes zero = _mm512_setzero_si512();
-  // What the block before the group hands on: in the last lane of a vector, or as a bit.
-  Lanes scalar_before = Lanes1(carries.scalar);
-  Lanes hex_before = Lanes1(carries.hex);
-  auto escape_before = static_cast<unsigned>(carries.escape);
-  unsigned string_before = carries.string != 0 ? 0xFFU : 0U;
-  std::size_t done = 0;
-  for (; blocks - done >= kScanGroup; done += kScanGroup) {
-    const GroupMasks m = Transpose(masks + done);
-
-    // The escaped bytes. Which blocks end in a run of backslashes of odd length is found with no
-    // carry: a block's own run reaching its end starts inside it, unless the block is backslashes
-    // alone, which hands on what it gets and is left to the block scan.
-    const Lanes backslash = m.backslash;
-    if (_mm512_cmpeq_epi64_mask(backslash, ones) != 0) break;
-    const Lanes starts = AndNot(ShiftLeft<1>(backslash), backslash);
-    const unsigned ends_odd =
-        _mm512_cmplt_epu64_mask(_mm512_add_epi64(backslash, AndNot(even, starts)), backslash);
-    const Lanes carry =
-        _mm512_maskz_set1_epi64(static_cast<__mmask8>(FromLaneBefore(ends_odd, escape_before)), 1);
-    const Lanes even_start_mask = Xor(even, carry);
-    const Lanes even_carries = _mm512_add_epi64(backslash, And(starts, even_start_mask));
-    const Lanes odd_carries =
-        Or(_mm512_add_epi64(backslash, AndNot(even_start_mask, starts)), carry);
-    const Lanes escaped = Or(AndNot(even, AndNot(backslash, even_carries)),
-                             And(even, AndNot(backslash, odd_carries)));
-
-    // Inside strings: each block's quotes as if it began outside, then each lane flipped where
-    // the blocks before it hold an odd number of quotes.
-    const Lanes quotes = AndNot(escaped, m.quote);
-    const Lanes own = PrefixXorLanes(quotes);
-    unsigned odd_quotes = _mm512_cmplt_epi64_mask(own, zero);
-    odd_quotes ^= odd_quotes << 1;
-    odd_quotes ^= odd_quotes << 2;
-    odd_quotes ^= odd_quotes << 4;
-    const unsigned flipped = FromLaneBefore(odd_quotes, 0) ^ string_before;
-    const Lanes in_string = Xor(own, _mm512_maskz_mov_epi64(static_cast<__mmask8>(flipped), ones));
-
-    const Lanes escapes = And(escaped, in_string);
-    const Lanes u = And(escapes, m.u);
-    const Lanes over = ShiftRight<60>(u);  // \u whose digits run on into the next block
-    const Lanes hex_next =
-        Or(Or(over, ShiftRight<1>(over)), Or(ShiftRight<2>(over), ShiftRight<3>(over)));
-    const Lanes hex =
-        Or(Or(Or(ShiftLeft<1>(u), ShiftLeft<2>(u)), Or(ShiftLeft<3>(u), ShiftLeft<4>(u))),
-           FromLaneBefore(hex_next, hex_before));
-    const Lanes faults =
-        Or(Or(And(m.control, in_string), AndNot(m.escape_letters, escapes)), AndNot(m.hex, hex));
-    if (_mm512_test_epi64_mask(faults, faults) != 0) break;
-
-    // The tokens: opening quotes, operators outside strings, and the first byte of each scalar.
-    const Lanes opening = And(quotes, in_string);
-    const Lanes scalar = _mm512_ternarylogic_epi64(Or(m.operators, m.blanks), quotes, in_string,
-                                                   0x01);  // none of the three
-    const Lanes scalar_next = ShiftRight<63>(scalar);
-    const Lanes scalar_starts =
-        AndNot(Or(ShiftLeft<1>(scalar), FromLaneBefore(scalar_next, scalar_before)), scalar);
-    _mm512_storeu_si512(tokens + done,
-                        Or(Or(opening, AndNot(in_string, m.operators)), scalar_starts));
-
-    const unsigned opened = _mm512_test_epi64_mask(opening, opening);
-    if (opened != 0) {
-      const auto lane = static_cast<unsigned>(31 - std::countl_zero(opened));
-      std::array<std::uint64_t, kScanGroup> openings{};
-      _mm512_storeu_si512(openings.data(), opening);
-      last_opening = at + (((done + lane) * kBlock) + 63) -
-                     static_cast<std::size_t>(std::countl_zero(openings[lane]));
-    }
-    escape_before = (ends_odd >> 7) & 1U;
-    string_before ^= (odd_quotes & 0x80U) != 0 ? 0xFFU : 0U;
-    hex_before = hex_next;
-    scalar_before = scalar_next;
-  }
-  carries.string = string_before != 0 ? ~std::uint64_t{0} : 0;
-  carries.escape = escape_before;
-  carries.scalar = LastLane(scalar_before);
-  carries.hex = LastLane(hex_before);
-  return done;
-}
-
 }  // namespace
 }  // namespace orbelin::scan::avx512
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vbmi,gfni"))), \
-                             apply_to = function)
-#else
-#pragma GCC pop_options
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512vbmi,gfni")
-#endif
+ORBELIN_TARGET_END
+ORBELIN_TARGET_BEGIN("avx512f,avx512bw,avx512vbmi,gfni")
 
 namespace orbelin::scan::avx512 {
 
@@ -329,7 +143,7 @@ namespace {
 
 // The same description, with a block's eight masks made at once where the processor has GFNI. The
 // classes of the block's bytes are a matrix of bits, a byte a row and a class a column; one
-// affine transform turns each eight bytes' 8 x 8 bits, and one byte permute then puts each
+// affine transform transposes each eight bytes' 8 x 8 bits, and one byte permute then puts each
 // class's 64 bits in a lane of its own. The classes' bits are in the order of the masks in
 // BlockMasks, so the vector is the block's masks, stored at once.
 static_assert(sizeof(BlockMasks) == 64 && offsetof(BlockMasks, quote) == 0 &&
@@ -342,25 +156,26 @@ static_assert(kQuote == 1 && kBackslash == 2 && kControl == 4 && kBlank == 8 && 
                   kEscapeLetter == 32 && kU == 64 && kHex == 128,
               "the classes' bits are in the order of the masks");
 
-// Byte indices: each eight bytes in reverse order; and byte 8 i + j from byte 8 j + i.
-struct TurnIndices {
+// Byte indices: each eight bytes in reverse order; and byte 8 i + j from byte 8 j + i, which
+// transposes an 8 x 8 matrix of bytes.
+struct TransposeIndices {
   std::array<unsigned char, 64> reverse{};
   std::array<unsigned char, 64> gather{};
-  constexpr TurnIndices() {
+  constexpr TransposeIndices() {
     for (unsigned n = 0; n < 64; ++n) {
       reverse.at(n) = static_cast<unsigned char>((n & ~7U) | (7 - (n & 7U)));
       gather.at(n) = static_cast<unsigned char>((8 * (n & 7U)) + (n >> 3));
     }
   }
 };
-constexpr TurnIndices kTurn;
+constexpr TransposeIndices kTranspose;
 
 inline bool DescribeByAffine(const unsigned char* p, std::size_t blocks,
                              const unsigned char* before, bool check_utf8,
                              BlockMasks* out) noexcept {
   Description description(before);
-  const Vector reverse = _mm512_loadu_si512(kTurn.reverse.data());
-  const Vector gather = _mm512_loadu_si512(kTurn.gather.data());
+  const Vector reverse = _mm512_loadu_si512(kTranspose.reverse.data());
+  const Vector gather = _mm512_loadu_si512(kTranspose.gather.data());
   // Byte i of each lane is 1 << i: it picks the classes' bit i out of each byte.
   const Vector pick = _mm512_set1_epi64(static_cast<long long>(0x8040201008040201U));
   for (std::size_t block = 0; block < blocks; ++block) {
@@ -368,8 +183,8 @@ inline bool DescribeByAffine(const unsigned char* p, std::size_t blocks,
     const Vector classes = description.Classes(
         _mm512_permutexvar_epi8(reverse, _mm512_loadu_si512(p + (block * kBlock))));
     // Byte i of lane j: class i of the lane's eight bytes, a bit each.
-    const Vector turned = _mm512_gf2p8affine_epi64_epi8(pick, classes, 0);
-    _mm512_storeu_si512(out + block, _mm512_permutexvar_epi8(gather, turned));
+    const Vector transposed = _mm512_gf2p8affine_epi64_epi8(pick, classes, 0);
+    _mm512_storeu_si512(out + block, _mm512_permutexvar_epi8(gather, transposed));
   }
   return description.Utf8Holds(p, blocks, check_utf8);
 }
@@ -377,15 +192,8 @@ inline bool DescribeByAffine(const unsigned char* p, std::size_t blocks,
 }  // namespace
 }  // namespace orbelin::scan::avx512
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt"))), \
-                             apply_to = function)
-#else
-#pragma GCC pop_options
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512vbmi2,popcnt")
-#endif
+ORBELIN_TARGET_END
+ORBELIN_TARGET_BEGIN("avx512f,avx512bw,avx512vbmi2,popcnt")
 
 namespace orbelin::scan::avx512 {
 
@@ -431,11 +239,7 @@ inline std::size_t WriteCompressed(const std::uint64_t* tokens, std::size_t bloc
 }  // namespace
 }  // namespace orbelin::scan::avx512
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+ORBELIN_TARGET_END
 
 namespace orbelin::scan::avx512 {
 
@@ -447,12 +251,6 @@ bool Describe(const unsigned char* p, std::size_t blocks, const unsigned char* b
 bool DescribeWithGfni(const unsigned char* p, std::size_t blocks, const unsigned char* before,
                       bool check_utf8, BlockMasks* out) noexcept {
   return DescribeByAffine(p, blocks, before, check_utf8, out);
-}
-
-std::size_t ScanBlocks(const BlockMasks* masks, std::size_t blocks, std::size_t at,
-                       Carries& carries, std::size_t& last_opening,
-                       std::uint64_t* tokens) noexcept {
-  return ScanGroups(masks, blocks, at, carries, last_opening, tokens);
 }
 
 std::size_t WriteTokensCompressed(const std::uint64_t* tokens, std::size_t blocks,

@@ -1,11 +1,13 @@
 // A block: 64 bytes of the text, and its description, one bit a byte (bit i for byte i) in each
 // of eight masks. This is all the scan kernels and the reader share: a kernel takes bytes and
-// gives masks, and later the offsets of the tokens the reader found in them; it knows no grammar,
-// no document and no file.
+// gives masks, and later writes the offsets of the tokens the reader found in them. It knows no
+// grammar, no document and no file: what the masks mean for strings and tokens is the reader's
+// block scan (json/BlockScan.h).
 //
-// Blocks are described many at a time. What one block hands on to the next inside a kernel (the
-// vector before, for the UTF-8 check) it keeps itself; from one call to the next it is handed the
-// 16 bytes before the first block instead.
+// A kernel describes many blocks in one call. A UTF-8 sequence may run on from one block into the
+// next, so each block is checked together with the bytes just before it. Within one call the
+// kernel keeps those bytes itself; from one call to the next, the caller hands it the 16 bytes
+// before the call's first block.
 #pragma once
 
 #include <cstddef>
@@ -50,28 +52,5 @@ using DescribeBlocks = bool (*)(const unsigned char* p, std::size_t blocks,
 using WriteTokens = std::size_t (*)(const std::uint64_t* tokens, std::size_t blocks,
                                     std::uint32_t first, std::uint32_t* out) noexcept;
 inline constexpr std::size_t kWriteSlack = kBlock;
-
-// What the reader's block scan hands on from one block to the next: whether the block before ends
-// inside a string (all ones) or not (zero); whether its last byte is escaped (1 or 0); whether a
-// scalar runs on from it (1 or 0); the next block's first bytes that must be hex digits.
-struct Carries {
-  std::uint64_t string = 0;
-  std::uint64_t escape = 0;
-  std::uint64_t scalar = 0;
-  std::uint64_t hex = 0;
-};
-
-// The blocks a wide block scan takes at once.
-inline constexpr std::size_t kScanGroup = 8;
-
-// A wide form of the reader's block scan, for the kernels that have one: scans whole groups of
-// kScanGroup blocks from masks on as the block scan would a block at a time, writes each block's
-// token bits to tokens, and gives how many blocks it scanned. carries go on with the scan, and so
-// does last_opening, the offset of the last opening quote (at is the first block's offset).
-// It stops before a group that holds a fault or a block of backslashes alone, which the block
-// scan takes a block at a time, and it knows no limit on a string's length.
-using ScanBlocks = std::size_t (*)(const BlockMasks* masks, std::size_t blocks, std::size_t at,
-                                   Carries& carries, std::size_t& last_opening,
-                                   std::uint64_t* tokens) noexcept;
 
 }  // namespace orbelin::scan

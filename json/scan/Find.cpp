@@ -3,7 +3,7 @@
 
 #include <bit>
 
-#include "json/scan/Forms.h"
+#include "json/scan/Processor.h"
 
 #ifdef ORBELIN_SSE2
 #include <emmintrin.h>

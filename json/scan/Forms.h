@@ -7,19 +7,10 @@
 #include <cstdint>
 
 #include "json/scan/Block.h"
+#include "json/scan/Processor.h"
 
-// x86-64 always has SSE2; elsewhere (and on 32-bit x86 without it) only the portable form, which
-// makes the masks a byte at a time, is built.
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#define ORBELIN_SSE2
-#endif
-// Where the compiler can build code for AVX2 and AVX-512 beside the rest (GCC and Clang), the
-// wider forms are built too, and run where the processor has them.
-#if defined(ORBELIN_SSE2) && (defined(__GNUC__) || defined(__clang__)) && \
-    (defined(__x86_64__) || defined(__i386__))
-#define ORBELIN_AVX2
-#define ORBELIN_AVX512
-#endif
+// Which forms are built is Processor.h's to say: the portable one always, the others where the
+// compiler can build them. Which of them runs is asked of the processor (Kernels.cpp).
 
 namespace orbelin::scan {
 
@@ -54,9 +45,6 @@ bool Describe(const unsigned char* p, std::size_t blocks, const unsigned char* b
 // The same description, each block's masks made at once; needs GFNI as well.
 bool DescribeWithGfni(const unsigned char* p, std::size_t blocks, const unsigned char* before,
                       bool check_utf8, BlockMasks* out) noexcept;
-// The wide block scan, eight blocks a vector, a lane each; needs AVX-512 F.
-std::size_t ScanBlocks(const BlockMasks* masks, std::size_t blocks, std::size_t at,
-                       Carries& carries, std::size_t& last_opening, std::uint64_t* tokens) noexcept;
 // Packs each block's offsets with one byte compress; needs AVX-512 VBMI2 as well.
 std::size_t WriteTokensCompressed(const std::uint64_t* tokens, std::size_t blocks,
                                   std::uint32_t first, std::uint32_t* out) noexcept;

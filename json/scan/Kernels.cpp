@@ -6,29 +6,11 @@
 #include <vector>
 
 #include "json/scan/Forms.h"
+#include "json/scan/Processor.h"
 
 namespace orbelin::scan {
 namespace {
 
-// The processor and the system both support the instructions (the compiler's test looks at
-// whether the system saves the wide registers too).
-#ifdef ORBELIN_AVX2
-bool RunsAvx2() noexcept {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}
-#endif
-#ifdef ORBELIN_AVX512
-bool RunsAvx512() noexcept {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
-         __builtin_cpu_supports("avx512vbmi") != 0;
-}
-bool RunsAvx512CompressGfni() noexcept {
-  return RunsAvx512() && __builtin_cpu_supports("avx512vbmi2") != 0 &&
-         __builtin_cpu_supports("gfni") != 0;
-}
-#endif
 bool RunsAnywhere() noexcept { return true; }
 
 struct Built {
@@ -36,30 +18,31 @@ struct Built {
   bool (*runs)() noexcept = nullptr;
 };
 
-// Where the processor has VBMI2 and GFNI, the widest kernel makes a block's masks at once and packs
-// token offsets with a compress; the masks made one by one and the plain writer are held to the
-// same tests in the entry after it.
+// Widest first. The first two both need AVX-512. The first makes a block's eight masks with one
+// GFNI transform and writes the token offsets with VBMI2's compress. The second makes each mask
+// with a test of its own and writes the offsets one at a time; it runs wherever the first runs, so
+// the tests, which run every kernel, hold both ways to the same results.
 constexpr std::array kBuilt = {
 #ifdef ORBELIN_AVX512
     Built{.kernel = {.name = "Avx512Vbmi2Gfni",
                      .describe = avx512::DescribeWithGfni,
                      .write_tokens = avx512::WriteTokensCompressed,
-                     .scan_blocks = avx512::ScanBlocks,
-                     .checks_utf8 = true},
-          .runs = RunsAvx512CompressGfni},
+                     .checks_utf8 = true,
+                     .wide_block_scan = true},
+          .runs = HasAvx512Vbmi2Gfni},
     Built{.kernel = {.name = "Avx512",
                      .describe = avx512::Describe,
                      .write_tokens = portable::WriteTokens,
-                     .scan_blocks = avx512::ScanBlocks,
-                     .checks_utf8 = true},
-          .runs = RunsAvx512},
+                     .checks_utf8 = true,
+                     .wide_block_scan = true},
+          .runs = HasAvx512},
 #endif
 #ifdef ORBELIN_AVX2
     Built{.kernel = {.name = "Avx2",
                      .describe = avx2::Describe,
                      .write_tokens = portable::WriteTokens,
                      .checks_utf8 = true},
-          .runs = RunsAvx2},
+          .runs = HasAvx2},
 #endif
 #ifdef ORBELIN_SSE2
     // Built only where every processor the program can run on has SSE2.

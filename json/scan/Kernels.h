@@ -14,10 +14,11 @@ struct Kernel {
   std::string_view name;  // letters and digits only, fit for a test's name
   DescribeBlocks describe = nullptr;
   WriteTokens write_tokens = nullptr;
-  // Where the kernel has one, the wide block scan; the reader's own takes the blocks it leaves.
-  ScanBlocks scan_blocks = nullptr;
   // Whether describe checks UTF-8 when asked to; where it does not, the reader checks it apart.
   bool checks_utf8 = false;
+  // Whether the reader's block scan takes this kernel's blocks eight at a time, a block a 64-bit
+  // lane: the kernel runs only where the processor has AVX-512, which that needs.
+  bool wide_block_scan = false;
 };
 
 // The kernels this processor runs, widest first; the portable one, which runs anywhere, last.

@@ -2,6 +2,7 @@
 // vector operations of VectorScan.h for 16-byte vectors and builds that scan with them, in
 // namespace sse2.
 #include "json/scan/Forms.h"
+#include "json/scan/Processor.h"
 
 #ifdef ORBELIN_SSE2
 #include <emmintrin.h>
@@ -56,9 +57,10 @@ inline std::uint64_t Bits(Mask m) noexcept {
 
 namespace orbelin::scan::sse2 {
 
+// Without a byte shuffle UTF-8 is checked by its rules, only where a block needs it.
 bool Describe(const unsigned char* p, std::size_t blocks, const unsigned char* before,
               bool check_utf8, BlockMasks* out) noexcept {
-  return DescribeVectors(p, blocks, before, check_utf8, out);
+  return DescribeCheckingEachBlock(p, blocks, before, check_utf8, out);
 }
 
 }  // namespace orbelin::scan::sse2

@@ -4,9 +4,11 @@
 // Each byte is judged with the one before it by three lookups of sixteen entries each: by the high
 // and the low half of the byte before, and by the high half of the byte itself. Each entry holds a
 // bit for every kind of fault its half can take part in, so a fault is a bit that all three
-// lookups set. Whether a byte must continue a sequence begun two or three bytes back is told
-// apart, by the lead byte's size, and set against the one bit that marks two continuation bytes in
-// a row: such a byte must be exactly where a longer sequence wants it.
+// lookups set. The lookups see one byte back only, so they cannot tell a second or third
+// continuation byte of a three- or four-byte sequence from a stray one: they mark every
+// continuation byte that follows another with one bit (kTwoContinuations). A separate step marks
+// the bytes that a lead two or three bytes back wants to be continuation bytes, in the same bit.
+// The two marks cancel where they meet; a mark left alone is a fault.
 //
 // The form's file includes this header beside Utf8Rules.h (whose MayWantMore it still uses),
 // inside its target region, with the operations Utf8Rules.h lists and also:

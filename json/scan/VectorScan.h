@@ -5,9 +5,12 @@
 // matter, and the UTF-8 check only where a block holds a byte from 0x80 up or a sequence runs on
 // into it.
 //
-// The width's file includes this header once, inside its target region, after Utf8Rules.h (and,
-// where it has a byte shuffle, Utf8Lookup.h, with ORBELIN_SCAN_UTF8_BY_LOOKUP defined to take that
-// check), with the operations Utf8Rules.h lists (where Mask is Vector), and with
+// Two ways, one for each way of checking UTF-8: DescribeCheckingEachBlock checks it by the rules of
+// Utf8Rules.h, block by block, and DescribeThenCheckRun by a check of the whole run it is given
+// (AVX2 gives it the table lookups of Utf8Lookup.h). Each width's file calls the one it wants.
+//
+// The width's file includes this header once, inside its target region, after Utf8Rules.h, with
+// the operations Utf8Rules.h lists (where Mask is Vector), and with
 //   Load(p)           a vector of the bytes from p on
 //   LoadBefore(p)     a vector whose last 16 bytes are the 16 from p on
 // Like Utf8Rules.h, it includes nothing, and each width builds a copy of its own.
@@ -89,11 +92,14 @@ inline void LoadBlock(const unsigned char* p, Vector (&parts)[kParts]) noexcept 
   for (std::size_t i = 0; i < kParts; ++i) parts[i] = Load(p + (i * kWidth));
 }
 
-#ifdef ORBELIN_SCAN_UTF8_BY_LOOKUP
-// The check by lookups is cheap: once the run's masks are made, it runs over the whole run with no
-// branch on each block. Only a run of ASCII alone, after a sequence that is complete, skips it.
-inline bool DescribeVectors(const unsigned char* p, std::size_t blocks, const unsigned char* before,
-                            bool check_utf8, BlockMasks* out) noexcept {
+// Checks the UTF-8 of the whole run at once, after the run's masks are made, with no branch on
+// each block: check_run(p, vectors, last) is whether the `vectors` vectors from p on hold, last
+// being the vector before them. Only a run of ASCII alone, after a sequence that is complete,
+// skips it.
+template <bool (*check_run)(const unsigned char*, std::size_t, Vector)>
+inline bool DescribeThenCheckRun(const unsigned char* p, std::size_t blocks,
+                                 const unsigned char* before, bool check_utf8,
+                                 BlockMasks* out) noexcept {
   const Vector last = before != nullptr ? LoadBefore(before) : Splat(0);
   Vector high = Splat(0);
   Vector parts[kParts];
@@ -103,13 +109,14 @@ inline bool DescribeVectors(const unsigned char* p, std::size_t blocks, const un
     for (const Vector part : parts) high = Or(high, part);
   }
   if (!check_utf8 || (Bits(high) == 0 && !MayWantMore(last))) return true;
-  return Utf8HoldsByLookup(p, blocks * kParts, last);
+  return check_run(p, blocks * kParts, last);
 }
-#else
-// The check by rules costs more: it runs only on the blocks that hold a byte from 0x80 up or that
-// a sequence runs on into, and stops at the first that fails.
-inline bool DescribeVectors(const unsigned char* p, std::size_t blocks, const unsigned char* before,
-                            bool check_utf8, BlockMasks* out) noexcept {
+
+// Checks UTF-8 by its rules, which cost more: only on the blocks that hold a byte from 0x80 up or
+// that a sequence runs on into, stopping at the first that fails.
+inline bool DescribeCheckingEachBlock(const unsigned char* p, std::size_t blocks,
+                                      const unsigned char* before, bool check_utf8,
+                                      BlockMasks* out) noexcept {
   Vector last = before != nullptr ? LoadBefore(before) : Splat(0);
   bool pending = MayWantMore(last);
   Vector parts[kParts];
@@ -131,6 +138,5 @@ inline bool DescribeVectors(const unsigned char* p, std::size_t blocks, const un
   }
   return true;
 }
-#endif
 
 }  // namespace orbelin::scan::ORBELIN_SCAN_FORM

@@ -706,7 +706,7 @@ std::size_t TokenStage(const std::string& path) {
   std::size_t tokens = 0;
   for (auto turn = scanner.NextTokens(); !turn.empty(); turn = scanner.NextTokens()) {
     for (const std::uint32_t at : turn) {
-      if (*scanner.window().At(at) != 0) ++tokens;
+      if (*scanner.TextWindow().At(at) != 0) ++tokens;
     }
   }
   return tokens;

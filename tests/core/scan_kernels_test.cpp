@@ -253,7 +253,7 @@ std::string JsonLikeText(std::mt19937& random, std::size_t size, unsigned wrong_
 class ScanKernelWideScan : public testing::TestWithParam<Kernel> {};
 std::vector<Kernel> KernelsWithAWideScan() {
   std::vector<Kernel> kernels = AvailableKernels();
-  std::erase_if(kernels, [](const Kernel& kernel) { return kernel.scan_blocks == nullptr; });
+  std::erase_if(kernels, [](const Kernel& kernel) { return !kernel.wide_block_scan; });
   return kernels;
 }
 INSTANTIATE_TEST_SUITE_P(Kernels, ScanKernelWideScan, testing::ValuesIn(KernelsWithAWideScan()),

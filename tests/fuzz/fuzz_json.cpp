@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ' ');
   std::vector<orbelin::scan::BlockMasks> masks(blocks.size() / orbelin::scan::kBlock);
   for (const orbelin::scan::Kernel& kernel : orbelin::scan::AvailableKernels()) {
-    if (kernel.scan_blocks == nullptr || masks.empty()) continue;
+    if (!kernel.wide_block_scan || masks.empty()) continue;
     kernel.describe(reinterpret_cast<const unsigned char*>(blocks.data()), masks.size(), nullptr,
                     false, masks.data());
     const orbelin::scan::ScanOutcome expected_scan = orbelin::scan::ScanBlockByBlock(masks);

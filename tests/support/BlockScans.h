@@ -43,7 +43,7 @@ inline ScanOutcome ScanBlockByBlock(const std::vector<BlockMasks>& masks) {
 
 // A kernel's wide block scan, counting the blocks it takes.
 struct CountedWideScan {
-  static inline ScanBlocks wide = nullptr;
+  static inline WideScan wide = nullptr;
   static inline std::size_t taken = 0;
   static std::size_t Scan(const BlockMasks* masks, std::size_t blocks, std::size_t at,
                           Carries& carries, std::size_t& last_opening,
@@ -60,7 +60,7 @@ template <typename Hand>
 ScanOutcome ScanWideFirst(const Kernel& kernel, const std::vector<BlockMasks>& masks, Hand hand) {
   ScanOutcome outcome;
   BlockScan scan;
-  CountedWideScan::wide = kernel.scan_blocks;
+  CountedWideScan::wide = WideScanFor(kernel);
   CountedWideScan::taken = 0;
   outcome.tokens.resize(masks.size());
   std::size_t& block = outcome.end;
