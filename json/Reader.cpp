@@ -66,8 +66,11 @@ class Reader {
   // The grammar over the tokens, one state a label: each state jumps straight to the next, which
   // keeps the hottest loop of the reader free of a dispatch. What changes from token to token (the
   // place in the turn's tokens, the slots written, the depth) is kept in locals, which stay in
-  // registers; as members they were loaded and stored again for every token.
+  // registers; as members they were loaded and stored again for every token. It is kept whole,
+  // longer than a screen: its states jump to one another, and split into functions they would
+  // need a dispatch between them again, on every token.
   // NOLINTBEGIN(cppcoreguidelines-avoid-goto)
+  // NOLINTNEXTLINE(readability-function-size)
   bool Parse(bool scalar_root) {
     const std::uint32_t* token = nullptr;
     const std::uint32_t* turn_end = nullptr;
