@@ -1030,14 +1030,16 @@ std::vector<std::string> ValuesToSlide() {
 // Each value, the only element of an array, starts at every offset from where it ends before the
 // end of the first block (64 bytes) to 16 bytes past that end: the value crosses the block's end
 // at every place, and in the build that reads through a small window, the window's first edge
-// too, a few bytes past the first block. At every offset the reader, with the encoding checked and
-// without, reads what the plain reference reader reads.
+// too, a few bytes past the first block. Blanks after it make the next block a whole one, described
+// with the first as the reader's turns describe blocks, not a padded last one on its own. At every
+// offset the reader, with the encoding checked and without, reads what the plain reference reader
+// reads.
 TEST_P(JsonReaderEdges, EachValueIsReadAsTheReferenceReadsItAcrossABlocksEnd) {
   for (const std::string& value : ValuesToSlide()) {
     SCOPED_TRACE(testing::PrintToString(value));
     for (std::size_t at = value.size() < 64 ? 64 - value.size() : 1; at <= 64 + 16; ++at) {
       SCOPED_TRACE(at);
-      const std::string text = "[" + std::string(at - 1, ' ') + value + "]";
+      const std::string text = "[" + std::string(at - 1, ' ') + value + std::string(128, ' ') + "]";
       const std::optional<reference::Value> expected = reference::Parse(text);
       EXPECT_EQ(reference_check::DocumentDifference(Parse(text), expected), "");
       const std::optional<JSONDocument> loaded = ParseUtf8(text);
