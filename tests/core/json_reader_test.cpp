@@ -11,11 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "ReferenceJson.h"
 #include "core/Os.h"
 #include "json/JSONValue.h"
 #include "json/Number.h"
 #include "json/scan/Kernels.h"
 #include "support/Kernels.h"
+#include "support/SameAsReference.h"
 
 namespace orbelin {
 namespace {
@@ -304,6 +306,10 @@ TEST_P(JsonReaderDocument, RootIsNoneForEmptyBlankOrBrokenText) {
       R"(["a":1])"sv,
       R"({"a"::1})"sv,
       R"({"a":1,"b"})"sv,
+      // After a comma as before the first member, a name is a string.
+      R"({"a":1,2:3})"sv,
+      R"({"a":1,true:3})"sv,
+      R"({"a":1,b:3})"sv,
       // Anything after the root but blanks.
       "[1] [2]"sv,
       "{}{}"sv,
@@ -474,6 +480,12 @@ TEST_P(JsonReaderStrings, EscapesDecode) {
        "\xEF\xBF\xBD"
        "x"},
       {R"(\uDC00)", "\xEF\xBF\xBD"},
+      // A low surrogate first is never joined to what follows, a low surrogate or a pair.
+      {R"(\uDC00\uDC00)", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {R"(\uDFFF\uDFFFx)",
+       "\xEF\xBF\xBD\xEF\xBF\xBD"
+       "x"},
+      {R"(\uDE00\uD83D\uDE00)", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
       {R"(\uDFFF\uD800)", "\xEF\xBF\xBD\xEF\xBF\xBD"},
       {R"(\uDC00\uD800)", "\xEF\xBF\xBD\xEF\xBF\xBD"},
       {R"(\uD800\uD800\uDC00)", "\xEF\xBF\xBD\xF0\x90\x80\x80"},
@@ -702,6 +714,16 @@ TEST_P(JsonReaderNumbers, OutsideTheGrammarIsRejected) {
       "0.",
       "0e",
       "\xEF\xBC\x91",  // a full-width digit
+      // A number ends before a byte from 0x80 up, which no scalar ends before, however long the
+      // number: here in the eight digits read at once, in a whole part, a fraction or an exponent,
+      // and after a number that only a byte at a time reads whole.
+      "7\xDD\x80",
+      "12\xA0",
+      "1234567\xB5",
+      "0.1234567\xB0",
+      "1e+1234567\xB9",
+      "12345678901234567\xB0",
+      "-1234567890123456.5\xAC",
   };
   for (const std::string_view number : cases) {
     SCOPED_TRACE(number);
@@ -947,6 +969,83 @@ TEST_P(JsonReaderUtf8, ASequenceCutShortAtTheEndIsRefused) {
         if (document) {
           EXPECT_TRUE(document->Root().IsNone());
         }
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Block and window edges
+
+class JsonReaderEdges : public KernelTest {};
+INSTANTIATE_TEST_SUITE_P(Kernels, JsonReaderEdges, EveryKernel(), scan::KernelName);
+
+// A string of 203 bytes with byte in its middle: the block that holds it holds neither a quote nor
+// a backslash, wherever the string starts.
+std::string LongStringHolding(char byte) {
+  return "\"" + std::string(100, 'a') + byte + std::string(100, 'a') + "\"";
+}
+
+// Values the reader reads in a way of its own, kept and broken: a \u with each of its four hex
+// digits wrong in turn, and escapes that pair or stand alone; each part of a number, with a byte
+// right after the exponent's digits that makes it wrong; literals; control bytes in a short string
+// and in a long one; multi-byte sequences, well-formed and not; a member after a comma.
+std::vector<std::string> ValuesToSlide() {
+  return {
+      R"("\u00e9")",
+      R"("\uG0e9")",
+      R"("\u0Ge9")",
+      R"("\u00G9")",
+      R"("\u00eG")",
+      R"("\uD83D\uDE00")",
+      R"("\uDE00\uDC00")",
+      R"("a\\\"b\/\n")",
+      R"("\\\\")",
+      R"("\q")",
+      "-12.5e+34",
+      "0.125E-7",
+      "-1.25e+678x",
+      "12345678901234567.5e1234567890123456789",
+      "-0.0E1234567890123456789x",
+      "1e2345678.",
+      "1.5e+",
+      "true",
+      "falsex",
+      "nul",
+      "\"a\x01z\"",
+      "\"\x1F\"",
+      "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"",
+      "\"\xE0\x9F\xBF\"",
+      "\"\xED\xA0\x80\"",
+      "\"\xF4\x90\x80\x80\"",
+      "\"\xC3\"",
+      R"({"a":1,"b\u00e9":[2,{}]})",
+      R"({"a":1,2:3})",
+      LongStringHolding('x'),
+      LongStringHolding('\x01'),
+      LongStringHolding('\x1F'),
+  };
+}
+
+// Each value, the only element of an array, starts at every offset from where it ends before the
+// end of the first block (64 bytes) to 16 bytes past that end: the value crosses the block's end
+// at every place, and in the build that reads through a small window, the window's first edge
+// too, a few bytes past the first block. Blanks after it make the next block a whole one, described
+// with the first as the reader's turns describe blocks, not a padded last one on its own. At every
+// offset the reader, with the encoding checked and without, reads what the plain reference reader
+// reads.
+TEST_P(JsonReaderEdges, EachValueIsReadAsTheReferenceReadsItAcrossABlocksEnd) {
+  for (const std::string& value : ValuesToSlide()) {
+    SCOPED_TRACE(testing::PrintToString(value));
+    for (std::size_t at = value.size() < 64 ? 64 - value.size() : 1; at <= 64 + 16; ++at) {
+      SCOPED_TRACE(at);
+      const std::string text = "[" + std::string(at - 1, ' ') + value + std::string(128, ' ') + "]";
+      const std::optional<reference::Value> expected = reference::Parse(text);
+      EXPECT_EQ(reference_check::DocumentDifference(Parse(text), expected), "");
+      const std::optional<JSONDocument> loaded = ParseUtf8(text);
+      ASSERT_EQ(loaded.has_value(), reference::IsUtf8(text));
+      if (loaded) {
+        EXPECT_EQ(reference_check::DocumentDifference(*loaded, expected), "");
       }
     }
   }

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ReferenceJson.h"
 #include "json/scan/Block.h"
 #include "json/scan/Kernels.h"
 #include "os/Utf.h"
@@ -169,6 +170,65 @@ TEST_P(ScanKernelUtf8, JudgesTheTextAsAWholeWhereverTheBlocksAreSplit) {
   }
   // Enough of the texts are ill-formed for the check to have been held to both verdicts.
   EXPECT_GT(refused, 500);
+}
+
+// Every byte from C0 up as a lead with every second byte; and after E0, ED, F0 and F4, whose second
+// bytes have ranges of their own, every continuation byte and then every third byte (a second byte
+// that continues nothing is refused whatever follows, as the pairs show). Each is made as long as
+// its lead asks with the continuation byte 80, so that the bytes looked at decide the verdict.
+std::vector<std::string> EveryLeadWithTheBytesAfterIt() {
+  const auto sequence = [](std::initializer_list<unsigned> bytes) {
+    std::string out;
+    for (const unsigned byte : bytes) out += static_cast<char>(byte);
+    const unsigned lead = *bytes.begin();
+    const std::size_t length = lead >= 0xF8 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (out.size() < length) out.append(length - out.size(), '\x80');
+    return out;
+  };
+  std::vector<std::string> sequences;
+  for (unsigned first = 0xC0; first <= 0xFF; ++first) {
+    for (unsigned second = 0; second <= 0xFF; ++second) {
+      sequences.push_back(sequence({first, second}));
+    }
+  }
+  for (const unsigned first : {0xE0U, 0xEDU, 0xF0U, 0xF4U}) {
+    for (unsigned second = 0x80; second <= 0xBF; ++second) {
+      for (unsigned third = 0; third <= 0xFF; ++third) {
+        sequences.push_back(sequence({first, second, third}));
+      }
+    }
+  }
+  return sequences;
+}
+
+class ScanKernelUtf8Leads : public testing::TestWithParam<Kernel> {};
+INSTANTIATE_TEST_SUITE_P(Kernels, ScanKernelUtf8Leads, testing::ValuesIn(AvailableKernels()),
+                         KernelName);
+
+// Each sequence amid ASCII, at the start of a block (judged with the bytes before it, handed in),
+// across the edges of 16- and 32-byte vectors and across the block's end, is judged by every
+// kernel as a plain decoder judges it. A table that misses one entry lets a few of these through.
+// A kernel that checks no UTF-8 is judged by the check the reader then makes, a sequence at a
+// time.
+TEST_P(ScanKernelUtf8Leads, JudgeEverySequenceAsAPlainDecoderDoes) {
+  const Kernel& kernel = GetParam();
+  // 16 bytes before two blocks.
+  std::string text(16 + (2 * kBlock), 'a');
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::vector<BlockMasks> masks(2);
+  for (const std::string& sequence : EveryLeadWithTheBytesAfterIt()) {
+    const bool valid = reference::IsUtf8(sequence);
+    for (const std::size_t at : {std::size_t{0}, std::size_t{30}, kBlock - 2}) {
+      text.replace(16 + at, sequence.size(), sequence);
+      // The blocks the sequence lies in, and the ASCII after it.
+      const std::size_t blocks = at + sequence.size() > kBlock ? 2 : 1;
+      const bool passed = kernel.checks_utf8
+                              ? kernel.describe(bytes + 16, blocks, bytes, true, masks.data())
+                              : IsValidUtf8(text);
+      ASSERT_EQ(passed, valid) << testing::PrintToString(sequence) << " at " << at;
+      text.replace(16 + at, sequence.size(), sequence.size(), 'a');
+    }
+  }
 }
 
 class ScanKernelTokens : public testing::TestWithParam<Kernel> {};

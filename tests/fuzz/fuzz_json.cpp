@@ -24,6 +24,7 @@
 #include "json/scan/Kernels.h"
 #include "support/BlockScans.h"
 #include "support/Fakes.h"
+#include "support/SameAsReference.h"
 
 namespace {
 
@@ -31,8 +32,6 @@ constexpr std::string_view kNoMapping =
     "No mapping for the Unicode character exists in the target multi-byte code page";
 
 using orbelin::JSONDocument;
-using orbelin::JSONKind;
-using orbelin::JSONValue;
 using reference::Value;
 
 [[noreturn]] void Fail(const char* what, std::string_view detail = {}) {
@@ -41,65 +40,10 @@ using reference::Value;
   std::abort();
 }
 
-bool SameKind(JSONKind kind, Value::Kind expected) {
-  switch (kind) {
-    case JSONKind::Object:
-      return expected == Value::Kind::Object;
-    case JSONKind::Array:
-      return expected == Value::Kind::Array;
-    case JSONKind::String:
-      return expected == Value::Kind::String;
-    case JSONKind::Number:
-      return expected == Value::Kind::Number;
-    case JSONKind::True:
-      return expected == Value::Kind::True;
-    case JSONKind::False:
-      return expected == Value::Kind::False;
-    case JSONKind::Null:
-      return expected == Value::Kind::Null;
-  }
-  return false;
-}
-
-// The reader's value must be the reference's, all the way down.
-void Compare(JSONValue value, const Value& expected) {
-  if (!SameKind(value.Kind(), expected.kind)) Fail("kinds differ at", expected.text);
-  if (expected.IsContainer()) {
-    if (!value.Text().empty()) Fail("a container has text", value.Text());
-    if (value.Count() != expected.values.size()) Fail("counts differ");
-  } else if (value.Text() != expected.text) {
-    Fail("texts differ, expected", expected.text);
-  }
-  std::size_t i = 0;
-  if (expected.kind == Value::Kind::Object) {
-    for (const JSONValue::Member member : value.Members()) {
-      if (i >= expected.values.size()) Fail("more members than expected");
-      if (member.Name() != expected.names[i])
-        Fail("member names differ, expected", expected.names[i]);
-      Compare(member.Value(), expected.values[i]);
-      ++i;
-    }
-    if (value.Elements().begin() != value.Elements().end()) Fail("an object has elements");
-  } else if (expected.kind == Value::Kind::Array) {
-    for (const JSONValue element : value.Elements()) {
-      if (i >= expected.values.size()) Fail("more elements than expected");
-      Compare(element, expected.values[i]);
-      ++i;
-    }
-    if (value.Members().begin() != value.Members().end()) Fail("an array has members");
-  } else if (value.Members().begin() != value.Members().end() ||
-             value.Elements().begin() != value.Elements().end()) {
-    Fail("a scalar has members or elements");
-  }
-  if (i != expected.values.size()) Fail("fewer members or elements than expected");
-}
-
-// A document's root: present exactly when the reference accepts an object or an array.
+// The reader's document must be the reference's, all the way down.
 void CompareDocument(const JSONDocument& document, const std::optional<Value>& expected) {
-  const JSONValue root = document.Root();
-  const bool container = expected && expected->IsContainer();
-  if (root.IsNone() == container) Fail(container ? "root missing" : "root present");
-  if (container) Compare(root, *expected);
+  const std::string difference = orbelin::reference_check::DocumentDifference(document, expected);
+  if (!difference.empty()) Fail(difference.c_str());
 }
 
 }  // namespace
