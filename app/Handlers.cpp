@@ -7,7 +7,7 @@
 #include "core/Os.h"
 #include "core/View.h"
 #include "export/FeedExport.h"
-#include "json/FileReading.h"
+#include "profiles/FileProbe.h"
 #include "profiles/Profiles.h"
 
 namespace orbelin {

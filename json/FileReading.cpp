@@ -1,4 +1,4 @@
-// Loading a browser file as a JSON document, and probing a file for readability.
+// Loading a browser file as a JSON document.
 #include "json/FileReading.h"
 
 #include <cstddef>
@@ -9,10 +9,8 @@
 
 #include "core/Error.h"
 #include "core/Os.h"
-#include "core/View.h"
 #include "json/JSONValue.h"
 #include "os/ErrorText.h"
-#include "os/Utf.h"
 
 namespace orbelin {
 
@@ -37,18 +35,6 @@ JSONDocument LoadJSONFile(Os& os, const std::string& path) {
 JSONValue AsObject(JSONValue value) {
   if (value.IsNone() || value.IsObject()) return value;
   throw Error("Invalid class typecast");
-}
-
-void ReadTextFile(Os& os, View& view, const std::string& path, const std::string& prefix) {
-  // Paths that do not fit the classic MAX_PATH are refused before the guarded read, so this
-  // failure is not the probe's to report.
-  constexpr std::size_t kMaxPathCharacters = 259;
-  if (Utf16Length(path) > kMaxPathCharacters) throw Error("Invalid filename");
-  try {
-    os.ReadThrough(path);
-  } catch (const OsError& e) {
-    view.ShowMessage(prefix + IoErrorText(e.code()));
-  }
 }
 
 }  // namespace orbelin

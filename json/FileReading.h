@@ -1,11 +1,10 @@
-// Reading the browser's files: loading one as a JSON document, and probing one for readability.
+// Reading the browser's files: loading one as a JSON document.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "core/Os.h"
-#include "core/View.h"
 #include "json/JSONValue.h"
 
 namespace orbelin {
@@ -23,10 +22,5 @@ JSONDocument LoadJSONFile(Os& os, const std::string& path);
 // Takes a loaded value as an object: none stays none, an object stays itself, anything else throws
 // Error "Invalid class typecast".
 JSONValue AsObject(JSONValue value);
-
-// Probes whether the file can be read to its end. On an I/O failure shows prefix + the failure's
-// text (IoErrorText) and returns normally. A path longer than 259 UTF-16 characters throws Error
-// "Invalid filename" instead, which the probe does not catch.
-void ReadTextFile(Os& os, View& view, const std::string& path, const std::string& prefix);
 
 }  // namespace orbelin

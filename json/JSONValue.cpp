@@ -13,6 +13,7 @@
 
 #include "core/Os.h"
 #include "json/DocumentData.h"
+#include "json/ReadWithKernel.h"
 #include "json/Reader.h"
 #include "json/scan/Kernels.h"
 
@@ -88,41 +89,40 @@ JSONDocument::~JSONDocument() = default;
 
 void JSONDocument::DataDeleter::operator()(JSONDocumentData* data) const noexcept { delete data; }
 
-JSONDocument JSONDocument::Parse(std::string bytes, std::size_t start) {
-  return Parse(std::move(bytes), start, scan::WidestKernel());
-}
+JSONDocument::JSONDocument(JSONDocumentData* data) noexcept : data_(data) {}
 
-JSONDocument JSONDocument::Parse(std::string bytes, std::size_t start, const scan::Kernel& kernel) {
-  auto content = std::make_unique<ExactCopy>(bytes);
-  bytes = std::string();
-  JSONDocument document;
-  document.data_.reset(new JSONDocumentData);
-  if (!Read(*document.data_, std::move(content), start, false, false, kernel).json) {
-    document.data_.reset();
-  }
-  return document;
+// The program reads with the widest kernel this processor runs.
+JSONDocument JSONDocument::Parse(std::string bytes, std::size_t start) {
+  return ParseWithKernel(std::move(bytes), start, scan::WidestKernel());
 }
 
 std::optional<JSONDocument> JSONDocument::ParseUtf8(std::unique_ptr<FileContent> content,
                                                     std::size_t start) {
-  return ParseUtf8(std::move(content), start, scan::WidestKernel());
-}
-
-std::optional<JSONDocument> JSONDocument::ParseUtf8(std::unique_ptr<FileContent> content,
-                                                    std::size_t start, const scan::Kernel& kernel) {
-  JSONDocument document;
-  document.data_.reset(new JSONDocumentData);
-  const ReadVerdict verdict = Read(*document.data_, std::move(content), start, false, true, kernel);
-  if (!verdict.utf8) return std::nullopt;
-  if (!verdict.json) document.data_.reset();
-  return document;
+  return ParseUtf8WithKernel(std::move(content), start, scan::WidestKernel());
 }
 
 bool JSONDocument::IsValidJSON(std::string_view text) {
-  return IsValidJSON(text, scan::WidestKernel());
+  return IsValidJSONWithKernel(text, scan::WidestKernel());
 }
 
-bool JSONDocument::IsValidJSON(std::string_view text, const scan::Kernel& kernel) {
+JSONDocument ParseWithKernel(std::string bytes, std::size_t start, const scan::Kernel& kernel) {
+  auto content = std::make_unique<ExactCopy>(bytes);
+  bytes = std::string();
+  auto data = std::make_unique<JSONDocumentData>();
+  if (!Read(*data, std::move(content), start, false, false, kernel).json) data.reset();
+  return JSONDocument(data.release());
+}
+
+std::optional<JSONDocument> ParseUtf8WithKernel(std::unique_ptr<FileContent> content,
+                                                std::size_t start, const scan::Kernel& kernel) {
+  auto data = std::make_unique<JSONDocumentData>();
+  const ReadVerdict verdict = Read(*data, std::move(content), start, false, true, kernel);
+  if (!verdict.utf8) return std::nullopt;
+  if (!verdict.json) data.reset();
+  return JSONDocument(data.release());
+}
+
+bool IsValidJSONWithKernel(std::string_view text, const scan::Kernel& kernel) {
   auto content = std::make_unique<ExactCopy>(text);
   JSONDocumentData data;
   return Read(data, std::move(content), 0, true, false, kernel).json;

@@ -18,10 +18,6 @@
 
 namespace orbelin {
 
-namespace scan {
-struct Kernel;
-}
-
 enum class JSONKind : std::uint8_t { Object, Array, String, Number, True, False, Null };
 
 class JSONDocument;
@@ -147,13 +143,9 @@ class JSONDocument {
   // value is one. Never throws except std::bad_alloc.
   static bool IsValidJSON(std::string_view text);
 
-  // The same three, with the blocks described by the given kernel (one of
-  // scan::AvailableKernels()) rather than the widest this processor runs. Every kernel gives the
-  // same results; these are how the tests hold each to that.
-  static JSONDocument Parse(std::string bytes, std::size_t start, const scan::Kernel& kernel);
-  static std::optional<JSONDocument> ParseUtf8(std::unique_ptr<FileContent> content,
-                                               std::size_t start, const scan::Kernel& kernel);
-  static bool IsValidJSON(std::string_view text, const scan::Kernel& kernel);
+  // Takes over the data the reader made (json/ReadWithKernel.h); nullptr gives a document whose
+  // root is none. Nothing outside the reader can make such data.
+  explicit JSONDocument(JSONDocumentData* data) noexcept;
 
   // The top-level value, or none.
   [[nodiscard]] JSONValue Root() const noexcept;

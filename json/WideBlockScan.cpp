@@ -60,7 +60,7 @@ inline unsigned FromLaneBefore(unsigned lanes, unsigned bit) noexcept {
   return ((lanes << 1) | bit) & 0xFFU;
 }
 
-// Eight blocks' masks, a block a row, turned into a vector a mask, a block a lane: an 8 x 8
+// Eight blocks' masks, a block a row, made into a vector a mask, a block a lane: an 8 x 8
 // transpose of 64-bit elements, in three rounds of two-source permutes.
 struct GroupMasks {
   Lanes quote, backslash, control, blanks, operators, escape_letters, u, hex;

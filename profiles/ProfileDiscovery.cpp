@@ -8,6 +8,7 @@
 #include "core/Os.h"
 #include "core/View.h"
 #include "json/FileReading.h"
+#include "profiles/FileProbe.h"
 #include "json/JSONValue.h"
 #include "json/uJSON_Helper.h"
 #include "profiles/Profiles.h"

@@ -6,6 +6,7 @@
 
 #include "core/Error.h"
 #include "json/FileReading.h"
+#include "profiles/FileProbe.h"
 #include "support/Fakes.h"
 
 namespace orbelin {

@@ -24,6 +24,7 @@
 
 #include "core/Os.h"
 #include "json/JSONValue.h"
+#include "json/ReadWithKernel.h"
 #include "json/scan/Kernels.h"
 #include "support/Kernels.h"
 
@@ -135,13 +136,13 @@ TEST_P(JsonSuiteAccepts, File) {
   const auto& [kernel, file] = GetParam();
   const std::string bytes = ReadFile(file.path);
   EXPECT_TRUE(IsValidUtf8(bytes));
-  EXPECT_TRUE(JSONDocument::IsValidJSON(bytes, kernel));
+  EXPECT_TRUE(IsValidJSONWithKernel(bytes, kernel));
 }
 
 TEST_P(JsonSuiteRejects, File) {
   const auto& [kernel, file] = GetParam();
   const std::string bytes = ReadFile(file.path);
-  EXPECT_FALSE(IsValidUtf8(bytes) && JSONDocument::IsValidJSON(bytes, kernel));
+  EXPECT_FALSE(IsValidUtf8(bytes) && IsValidJSONWithKernel(bytes, kernel));
 }
 
 // For every file, y_, n_ and i_: Parse makes a document exactly when the syntax is valid and the
@@ -149,8 +150,8 @@ TEST_P(JsonSuiteRejects, File) {
 TEST_P(JsonSuiteAny, ParseAgreesWithTheSyntaxVerdict) {
   const auto& [kernel, file] = GetParam();
   const std::string bytes = ReadFile(file.path);
-  const bool valid = JSONDocument::IsValidJSON(bytes, kernel);
-  EXPECT_EQ(!JSONDocument::Parse(bytes, 0, kernel).Root().IsNone(),
+  const bool valid = IsValidJSONWithKernel(bytes, kernel);
+  EXPECT_EQ(!ParseWithKernel(bytes, 0, kernel).Root().IsNone(),
             valid && StartsWithContainer(bytes));
 }
 
@@ -161,7 +162,7 @@ TEST_P(JsonSuiteAny, Utf8VerdictAgreesWithTheLocalCheck) {
   std::string bytes = ReadFile(file.path);
   const bool valid = IsValidUtf8(bytes);
   auto content = std::make_unique<StringContent>(std::move(bytes));
-  EXPECT_EQ(JSONDocument::ParseUtf8(std::move(content), 0, kernel).has_value(), valid);
+  EXPECT_EQ(ParseUtf8WithKernel(std::move(content), 0, kernel).has_value(), valid);
 }
 
 INSTANTIATE_TEST_SUITE_P(Valid, JsonSuiteAccepts, WithEveryKernel("y_"), TestName);
@@ -190,8 +191,8 @@ TEST_P(JsonSuiteScalars, ValidTopLevelScalarsGiveNoDocument) {
     const std::filesystem::path path = std::filesystem::path(ORBELIN_JSON_SUITE_DIR) / name;
     ASSERT_TRUE(std::filesystem::exists(path));
     const std::string bytes = ReadFile(path);
-    EXPECT_TRUE(JSONDocument::IsValidJSON(bytes, GetParam()));
-    EXPECT_TRUE(JSONDocument::Parse(bytes, 0, GetParam()).Root().IsNone());
+    EXPECT_TRUE(IsValidJSONWithKernel(bytes, GetParam()));
+    EXPECT_TRUE(ParseWithKernel(bytes, 0, GetParam()).Root().IsNone());
   }
 }
 

@@ -14,6 +14,7 @@
 #include "ReferenceJson.h"
 #include "core/Os.h"
 #include "json/JSONValue.h"
+#include "json/ReadWithKernel.h"
 #include "json/Number.h"
 #include "json/scan/Kernels.h"
 #include "support/Kernels.h"
@@ -29,13 +30,11 @@ using namespace std::string_view_literals;
 class KernelTest : public testing::TestWithParam<scan::Kernel> {
  protected:
   static JSONDocument Parse(std::string_view text, std::size_t start = 0) {
-    return JSONDocument::Parse(std::string(text), start, GetParam());
+    return ParseWithKernel(std::string(text), start, GetParam());
   }
-  static bool IsValidJSON(std::string_view text) {
-    return JSONDocument::IsValidJSON(text, GetParam());
-  }
+  static bool IsValidJSON(std::string_view text) { return IsValidJSONWithKernel(text, GetParam()); }
   static std::optional<JSONDocument> ParseUtf8(std::string text) {
-    return JSONDocument::ParseUtf8(std::make_unique<StringContent>(std::move(text)), 0, GetParam());
+    return ParseUtf8WithKernel(std::make_unique<StringContent>(std::move(text)), 0, GetParam());
   }
 };
 

@@ -22,6 +22,7 @@
 #include "os/win32/Handle.h"
 #include "os/win32/WinApi.h"
 #include "os/win32/Wide.h"
+#include "profiles/FileProbe.h"
 #include "support/Fakes.h"
 
 namespace orbelin {

@@ -1,0 +1,24 @@
+// The reader with the blocks described by a kernel of the caller's choice (one of
+// scan::AvailableKernels()), where JSONDocument's Parse, ParseUtf8 and IsValidJSON take the widest
+// this processor runs and mean the same. Every kernel gives the same results: the tests hold each
+// to that through these. The layers above the reader never choose a kernel, and do not see this.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/Os.h"
+#include "json/JSONValue.h"
+#include "json/scan/Kernels.h"
+
+namespace orbelin {
+
+JSONDocument ParseWithKernel(std::string bytes, std::size_t start, const scan::Kernel& kernel);
+std::optional<JSONDocument> ParseUtf8WithKernel(std::unique_ptr<FileContent> content,
+                                                std::size_t start, const scan::Kernel& kernel);
+bool IsValidJSONWithKernel(std::string_view text, const scan::Kernel& kernel);
+
+}  // namespace orbelin

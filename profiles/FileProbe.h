@@ -1,0 +1,19 @@
+// Probing one of the browser's files before it is read: whether it can be read to its end, and, if
+// not, the message the user is shown. Which message, and that it is shown at all, is the handlers'
+// policy (the profile list at start-up, the Save), so the probe lives beside them rather than in
+// the reader, which shows nothing.
+#pragma once
+
+#include <string>
+
+#include "core/Os.h"
+#include "core/View.h"
+
+namespace orbelin {
+
+// Probes whether the file can be read to its end. On an I/O failure shows prefix + the failure's
+// text (IoErrorText) and returns normally. A path longer than 259 UTF-16 characters throws Error
+// "Invalid filename" instead, which the probe does not catch.
+void ReadTextFile(Os& os, View& view, const std::string& path, const std::string& prefix);
+
+}  // namespace orbelin
