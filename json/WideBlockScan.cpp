@@ -51,6 +51,14 @@ inline Lanes Where(unsigned lanes, std::uint64_t value) noexcept {
       _mm512_maskz_set1_epi64(static_cast<__mmask8>(lanes), static_cast<long long>(value)));
 }
 
+// Lane k, moved to the bottom and taken out, with no trip through memory. The zero-masked
+// extract, whose unmasked form GCC 12 warns about for an unset operand.
+inline std::uint64_t Lane(Lanes lanes, unsigned k) noexcept {
+  const __m512i moved = _mm512_permutexvar_epi64(_mm512_set1_epi64(k), Vector(lanes));
+  return static_cast<std::uint64_t>(
+      _mm_cvtsi128_si64(_mm512_maskz_extracti32x4_epi32(0xF, moved, 0)));
+}
+
 // What each block gets from the one before it: the lanes moved up by one, the first lane taking
 // the last lane of before (the group before); for a lane mask, the first lane taking bit.
 inline Lanes FromLaneBefore(Lanes lanes, Lanes before) noexcept {
@@ -152,8 +160,8 @@ inline bool ScanGroup(const scan::BlockMasks* masks, std::size_t at, GroupCarrie
   const unsigned opened = NonZero(opening);
   if (opened != 0) {
     const auto last = static_cast<unsigned>(31 - std::countl_zero(opened));
-    last_opening =
-        at + (last * scan::kBlock) + 63 - static_cast<std::size_t>(std::countl_zero(opening[last]));
+    last_opening = at + (last * scan::kBlock) + 63 -
+                   static_cast<std::size_t>(std::countl_zero(Lane(opening, last)));
   }
   carries = {.scalar = scalar_next,
              .hex = hex_next,
