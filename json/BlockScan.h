@@ -71,8 +71,8 @@ class BlockScan {
     return faults == 0;
   }
 
-  // Scans blocks from masks on, the first at offset at: with a kernel's wide block scan where it
-  // has one (wide is not null), and a block at a time for the groups it leaves. Gives how many
+  // Scans blocks from masks on, the first at offset at: with the wide block scan where wide is not
+  // null (WideScanFor gives it for a kernel), and a block at a time for the groups it leaves. Gives how many
   // blocks it scanned: all of them, or, with faulted set, those up to the one with a fault.
   std::size_t ScanRun(WideScan wide, const scan::BlockMasks* masks, std::size_t blocks,
                       std::size_t at, std::uint64_t* tokens, bool& faulted) noexcept {
