@@ -72,8 +72,9 @@ class BlockScan {
   }
 
   // Scans blocks from masks on, the first at offset at: with the wide block scan where wide is not
-  // null (WideScanFor gives it for a kernel), and a block at a time for the groups it leaves. Gives how many
-  // blocks it scanned: all of them, or, with faulted set, those up to the one with a fault.
+  // null (WideScanFor gives it for a kernel), and a block at a time for the groups it leaves. Gives
+  // how many blocks it scanned: all of them, or, with faulted set, those up to the one with a
+  // fault.
   std::size_t ScanRun(WideScan wide, const scan::BlockMasks* masks, std::size_t blocks,
                       std::size_t at, std::uint64_t* tokens, bool& faulted) noexcept {
     std::size_t block = 0;
