@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "json/WideBlockScan.h"
 #include "json/Window.h"
 #include "json/scan/Block.h"
 #include "os/Utf.h"
