@@ -3,6 +3,9 @@
 #include "json/scan/Kernels.h"
 
 #include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "json/scan/Forms.h"
@@ -59,18 +62,38 @@ constexpr std::array kBuilt = {
           .runs = RunsAnywhere},
 };
 
+// For measuring only: a build may be told to take no kernel wider than one it names (the CMake
+// setting ORBELIN_WIDEST_KERNEL, empty by default), and then behaves as on a processor that runs
+// none wider, so that a narrower kernel's speed can be measured on a processor that has more. The
+// program is never built so.
+#ifdef ORBELIN_WIDEST_KERNEL
+inline constexpr std::string_view kWidestAllowed = ORBELIN_WIDEST_KERNEL;
+#else
+inline constexpr std::string_view kWidestAllowed;
+#endif
+
+// Where the kernels that may be taken begin in kBuilt.
+constexpr std::size_t FirstAllowed() {
+  for (std::size_t i = 0; i < kBuilt.size(); ++i) {
+    if (kWidestAllowed.empty() || kBuilt.at(i).kernel.name == kWidestAllowed) return i;
+  }
+  return kBuilt.size();
+}
+inline constexpr std::size_t kFirstAllowed = FirstAllowed();
+static_assert(kFirstAllowed < kBuilt.size(), "ORBELIN_WIDEST_KERNEL names no kernel of this build");
+
 }  // namespace
 
 std::vector<Kernel> AvailableKernels() {
   std::vector<Kernel> kernels;
-  for (const Built& built : kBuilt) {
+  for (const Built& built : std::span(kBuilt).subspan<kFirstAllowed>()) {
     if (built.runs()) kernels.push_back(built.kernel);
   }
   return kernels;
 }
 
 const Kernel& WidestKernel() noexcept {
-  for (const Built& built : kBuilt) {
+  for (const Built& built : std::span(kBuilt).subspan<kFirstAllowed>()) {
     if (built.runs()) return built.kernel;
   }
   return kBuilt.back().kernel;

@@ -12,6 +12,12 @@
 //   bench_json --export-once FILE                        one export; prints its peak memory
 //   bench_json --fresh-page                              what a new 4 KiB page costs here
 //
+// Orbelin's rows read with the widest kernel the build takes: the widest the processor runs, or, in
+// a build for measuring one kernel (ORBELIN_WIDEST_KERNEL, which scripts/bench --kernel sets), that
+// one. simdjson is put on the same instructions (its "haswell" beside the AVX2 kernel, and so on),
+// as it would pick them itself on a processor that has no wider ones. Every table names the
+// processor, the kernel and simdjson's implementation.
+//
 // "export" leaves the writing of the file out; "save" is the whole job the program does on a
 // click: it also writes the file beside the old one, flushes it to disk and puts it in place.
 //
@@ -19,6 +25,7 @@
 // program, in the build folder) and kept there: one folder per size, each holding a
 // "Preferences" file, and a "Local State" that lists them as profiles.
 #include <benchmark/benchmark.h>
+#include <cpuid.h>
 #include <fcntl.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
@@ -358,6 +365,72 @@ void Generate(const fs::path& dir) {
   }
   state += "}}}";
   WriteFile(dir / "Local State", state);
+}
+
+// --- The machine and the kernels --------------------------------------------------------------
+
+// The processor's name as it gives it, and the wide instructions that choose among the kernels.
+std::string ProcessorName() {
+  std::array<unsigned, 12> words{};
+  for (unsigned leaf = 0; leaf < 3; ++leaf) {
+    if (__get_cpuid(0x80000002U + leaf, &words.at(4 * leaf), &words.at((4 * leaf) + 1),
+                    &words.at((4 * leaf) + 2), &words.at((4 * leaf) + 3)) == 0) {
+      return "unknown processor";
+    }
+  }
+  std::string name(sizeof words, '\0');
+  std::memcpy(name.data(), words.data(), sizeof words);
+  name.resize(std::strlen(name.c_str()));
+  name.erase(0, name.find_first_not_of(' '));
+  name.erase(name.find_last_not_of(' ') + 1);
+  __builtin_cpu_init();
+  std::string has;
+  const std::array<std::pair<const char*, bool>, 6> features = {{
+      {"avx2", __builtin_cpu_supports("avx2") != 0},
+      {"avx512f", __builtin_cpu_supports("avx512f") != 0},
+      {"avx512bw", __builtin_cpu_supports("avx512bw") != 0},
+      {"avx512vbmi", __builtin_cpu_supports("avx512vbmi") != 0},
+      {"avx512vbmi2", __builtin_cpu_supports("avx512vbmi2") != 0},
+      {"gfni", __builtin_cpu_supports("gfni") != 0},
+  }};
+  for (const auto& [feature, present] : features) {
+    if (present) has += std::string(has.empty() ? "" : " ") + feature;
+  }
+  return name + " (" + (has.empty() ? "no AVX2" : has) + ")";
+}
+
+// The simdjson implementation on the same instructions as a kernel of ours.
+const char* SimdjsonPeer(std::string_view kernel) {
+  if (kernel.starts_with("Avx512")) return "icelake";
+  if (kernel == "Avx2") return "haswell";
+  if (kernel == "Sse2") return "westmere";
+  return "fallback";
+}
+
+// Puts simdjson on the instructions of the kernel Orbelin's rows read with, where it can run them.
+void MatchSimdjson() {
+  const auto* peer =
+      simdjson::get_available_implementations()[SimdjsonPeer(orbelin::scan::WidestKernel().name)];
+  if (peer != nullptr && peer->supported_by_runtime_system()) {
+    simdjson::get_active_implementation() = peer;
+  }
+}
+
+// The build's cap on the kernels, if it is a build for measuring one.
+#ifdef ORBELIN_WIDEST_KERNEL
+constexpr std::string_view kKernelCap = ORBELIN_WIDEST_KERNEL;
+#else
+constexpr std::string_view kKernelCap;
+#endif
+
+void PrintMachine() {
+  const orbelin::scan::Kernel& kernel = orbelin::scan::WidestKernel();
+  std::printf("processor: %s\n", ProcessorName().c_str());
+  std::printf("Orbelin's rows: the %.*s kernel (%s); simdjson's rows: %s\n",
+              static_cast<int>(kernel.name.size()), kernel.name.data(),
+              kKernelCap.empty() ? "the widest this processor runs"
+                                 : "a build that takes none wider, for measuring it",
+              simdjson::get_active_implementation()->name().c_str());
 }
 
 // --- The system as the export sees it, on this machine -----------------------------------------
@@ -1005,6 +1078,12 @@ fs::path DefaultDataDir(const char* argv0) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv, argv + argc);
+  if (!kKernelCap.empty() && orbelin::scan::WidestKernel().name != kKernelCap) {
+    std::fprintf(stderr, "bench_json: this processor does not run the %.*s kernel\n",
+                 static_cast<int>(kKernelCap.size()), kKernelCap.data());
+    return 1;
+  }
+  MatchSimdjson();
   try {
     if (args.size() == 3 && args[1] == "--generate") {
       Generate(args[2]);
@@ -1020,6 +1099,10 @@ int main(int argc, char** argv) {
     }
     if (args.size() == 2 && args[1] == "--fresh-page") {
       PrintFreshPage();
+      return 0;
+    }
+    if (args.size() == 2 && args[1] == "--machine") {
+      PrintMachine();
       return 0;
     }
     if (args.size() == 4 && args[1] == "--job") {
@@ -1085,6 +1168,7 @@ int main(int argc, char** argv) {
   // (user and system, page faults included) is what the job itself cost.
   std::printf("\n");
   PrintFreshPage();
+  PrintMachine();
   std::printf(
       "medians of 7 runs, interleaved; ratios of processor time, and of wall time to "
       "simdjson\n");
