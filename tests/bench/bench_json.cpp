@@ -2,15 +2,23 @@
 // two well-known JSON readers doing the same job: read the file, check all of its UTF-8, walk to
 // the feed list and build the same OPML bytes.
 //
-//   bench_json [--data DIR] [Google Benchmark options]   the rows, then a table of medians and
-//                                                        ratios and the peak memory of one export
+//   bench_json [--data DIR] [--rows-only] [Google Benchmark options]
+//                                                        the rows, then a table of medians and
+//                                                        ratios, the jobs run one a process and
+//                                                        the peak memory of one export (with
+//                                                        --rows-only, the rows and table alone)
 //   bench_json --generate DIR                            only writes the inputs
-//   bench_json --time-job simdjson|export FILE RUNS      the median milliseconds of one job
-//   bench_json --job simdjson|export|save|none FILE      one job, in a process of its own
+//   bench_json --time-job JOB FILE RUNS                  the median milliseconds of one job
+//   bench_json --job JOB FILE                            one job, in a process of its own
 //   bench_json --time-process save|... FILE RUNS         the median milliseconds of RUNS new
 //                                                        processes of that job, less start-up
 //   bench_json --export-once FILE                        one export; prints its peak memory
 //   bench_json --fresh-page                              what a new 4 KiB page costs here
+//   bench_json --machine                                 the processor and the kernel
+//
+// A JOB is simdjson, export, save or none, or one of the reader's first stages alone, for a
+// profiler: load (LoadJSONFile), describe (the blocks described) or tokens (and the tokens
+// scanned).
 //
 // Orbelin's rows read with the widest kernel the build takes: the widest the processor runs, or, in
 // a build for measuring one kernel (ORBELIN_WIDEST_KERNEL, which scripts/bench --kernel sets), that
@@ -631,9 +639,17 @@ std::vector<FeedEntry> SimdjsonFeeds(const std::string& path) {
 
 std::string SimdjsonJob(const std::string& path) { return orbelin::BuildOpml(SimdjsonFeeds(path)); }
 
-// One job by name on one profile's file: the size of the OPML it built.
+std::size_t LoadStage(const std::string& path);
+std::size_t DescribeStage(const std::string& path);
+std::size_t TokenStage(const std::string& path);
+
+// One job by name on one profile's file: the size of the OPML it built, or for a stage of the
+// reader a count it made.
 std::size_t RunJob(const std::string& job, const fs::path& file) {
   if (job == "none") return 0;
+  if (job == "load") return LoadStage(file.string());
+  if (job == "describe") return DescribeStage(file.string());
+  if (job == "tokens") return TokenStage(file.string());
   if (job == "simdjson") return SimdjsonJob(file.string()).size();
   if (job != "export" && job != "save") throw std::runtime_error("no job named " + job);
   const fs::path dir = file.parent_path().parent_path();
@@ -785,6 +801,12 @@ std::size_t TokenStage(const std::string& path) {
   return tokens;
 }
 
+std::size_t LoadStage(const std::string& path) {
+  BenchOs os;
+  const orbelin::JSONDocument document = orbelin::LoadJSONFile(os, path);
+  return document.Root().Count();
+}
+
 // What every job ends with, the same code for all: the OPML bytes built from feeds already read.
 std::size_t BuildOpmlAlone(const std::string& path) {
   static std::map<std::string, std::vector<FeedEntry>> feeds;
@@ -828,11 +850,7 @@ const std::vector<Row>& Rows() {
       {"stage: and the tokens scanned",
        [](const fs::path& d, const std::string& l) { return TokenStage(PreferencesOf(d, l)); }},
       {"LoadJSONFile",
-       [](const fs::path& d, const std::string& l) {
-         BenchOs os;
-         const orbelin::JSONDocument document = orbelin::LoadJSONFile(os, PreferencesOf(d, l));
-         return document.Root().Count();
-       }},
+       [](const fs::path& d, const std::string& l) { return LoadStage(PreferencesOf(d, l)); }},
       {"Orbelin export",
        [](const fs::path& d, const std::string& l) {
          std::size_t size = 0;
@@ -1115,10 +1133,15 @@ int main(int argc, char** argv) {
   }
 
   fs::path dir = DefaultDataDir(argv[0]);
+  bool rows_only = false;
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--data" && i + 1 < argc) {
       dir = argv[++i];
+      continue;
+    }
+    if (std::string_view(argv[i]) == "--rows-only") {
+      rows_only = true;
       continue;
     }
     rest.push_back(argv[i]);
@@ -1210,9 +1233,13 @@ int main(int argc, char** argv) {
     if (floor == 0 || described == 0 || tokens == 0 || load == 0) continue;
     std::printf(
         "  %-6s reading %.2f + describing the blocks %.2f + block scan and tokens %.2f + grammar "
-        "and slots %.2f = %.2f x the floor (target <= 5)\n",
+        "and slots %.2f = %.2f x the floor (target <= %d)\n",
         input.label.c_str(), 1.0, (described - floor) / floor, (tokens - described) / floor,
-        (load - tokens) / floor, load / floor);
+        (load - tokens) / floor, load / floor, input.bytes >= 50'000'000 ? 5 : 7);
+  }
+  if (rows_only) {
+    benchmark::Shutdown();
+    return 0;
   }
   const std::string self = fs::canonical("/proc/self/exe").string();
   PrintOneJobAProcess(self, dir);
