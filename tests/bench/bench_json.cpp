@@ -9,6 +9,7 @@
 //                                                        --rows-only, the rows and table alone)
 //   bench_json --generate DIR                            only writes the inputs
 //   bench_json --time-job JOB FILE RUNS                  the median milliseconds of one job
+//   bench_json --cpu-job JOB FILE RUNS                   the same in processor time
 //   bench_json --job JOB FILE                            one job, in a process of its own
 //   bench_json --time-process save|... FILE RUNS         the median milliseconds of RUNS new
 //                                                        processes of that job, less start-up
@@ -53,6 +54,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -1073,16 +1075,26 @@ void PrintFreshPage() {
               micros >= 2.0 ? "dear" : "cheap");
 }
 
-int TimeJob(const std::string& job, const fs::path& file, int runs) {
+// The processor time this thread has taken, in milliseconds.
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return (static_cast<double>(now.tv_sec) * 1e3) + (static_cast<double>(now.tv_nsec) / 1e6);
+}
+
+// The median milliseconds of runs of the job, by the wall clock or, with cpu, in processor time,
+// which on a busy machine leaves out the waits for a processor.
+int TimeJob(const std::string& job, const fs::path& file, int runs, bool cpu) {
   if (runs < 1) throw std::runtime_error("at least one run is timed");
   std::vector<double> times;
   for (int i = 0; i <= runs; ++i) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = ThreadCpuMs();
     benchmark::DoNotOptimize(RunJob(job, file));
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    if (i != 0) times.push_back(took.count());  // the first run only warms up
+    if (i != 0) times.push_back(cpu ? ThreadCpuMs() - cpu_start : took.count());  // warms up first
   }
-  std::printf("%.1f\n", MedianMs(times));
+  std::printf("%.2f\n", MedianMs(times));
   return 0;
 }
 
@@ -1107,8 +1119,8 @@ int main(int argc, char** argv) {
       Generate(args[2]);
       return 0;
     }
-    if (args.size() == 5 && args[1] == "--time-job") {
-      return TimeJob(args[2], args[3], std::stoi(args[4]));
+    if (args.size() == 5 && (args[1] == "--time-job" || args[1] == "--cpu-job")) {
+      return TimeJob(args[2], args[3], std::stoi(args[4]), args[1] == "--cpu-job");
     }
     if (args.size() == 3 && args[1] == "--export-once") return ExportOnce(args[2]);
     if (args.size() == 5 && args[1] == "--time-process") {
