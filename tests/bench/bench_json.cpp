@@ -19,7 +19,7 @@
 //
 // A JOB is simdjson, export, save or none, or one of the reader's first stages alone, for a
 // profiler: load (LoadJSONFile), describe (the blocks described) or tokens (and the tokens
-// scanned).
+// scanned), or the floor (the file read in 64 KiB pieces).
 //
 // Orbelin's rows read with the widest kernel the build takes: the widest the processor runs, or, in
 // a build for measuring one kernel (ORBELIN_WIDEST_KERNEL, which scripts/bench --kernel sets), that
@@ -641,6 +641,7 @@ std::vector<FeedEntry> SimdjsonFeeds(const std::string& path) {
 
 std::string SimdjsonJob(const std::string& path) { return orbelin::BuildOpml(SimdjsonFeeds(path)); }
 
+std::size_t ReadInPieces(const std::string& path);
 std::size_t LoadStage(const std::string& path);
 std::size_t DescribeStage(const std::string& path);
 std::size_t TokenStage(const std::string& path);
@@ -649,6 +650,7 @@ std::size_t TokenStage(const std::string& path);
 // reader a count it made.
 std::size_t RunJob(const std::string& job, const fs::path& file) {
   if (job == "none") return 0;
+  if (job == "floor") return ReadInPieces(file.string());
   if (job == "load") return LoadStage(file.string());
   if (job == "describe") return DescribeStage(file.string());
   if (job == "tokens") return TokenStage(file.string());
