@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -41,6 +42,7 @@ inline Mask Equal(Vector a, Vector b) noexcept { return _mm256_cmpeq_epi8(a, b);
 inline Mask SignedLess(Vector a, Vector b) noexcept { return _mm256_cmpgt_epi8(b, a); }
 inline Vector Max(Vector a, Vector b) noexcept { return _mm256_max_epu8(a, b); }
 inline Vector SubtractSaturated(Vector a, Vector b) noexcept { return _mm256_subs_epu8(a, b); }
+inline Vector AddSaturated(Vector a, Vector b) noexcept { return _mm256_adds_epu8(a, b); }
 inline Vector And(Vector a, Vector b) noexcept { return _mm256_and_si256(a, b); }
 inline Vector Or(Vector a, Vector b) noexcept { return _mm256_or_si256(a, b); }
 inline Vector Xor(Vector a, Vector b) noexcept { return _mm256_xor_si256(a, b); }
@@ -71,16 +73,18 @@ inline Mask NonZero(Vector v) noexcept { return AndNot(Equal(v, Splat(0)), Splat
 #include "json/scan/Utf8Lookup.h"
 #include "json/scan/Utf8Rules.h"
 #include "json/scan/VectorScan.h"
+#include "json/scan/ClassLookup.h"
 #undef ORBELIN_SCAN_FORM
 
 ORBELIN_TARGET_END
 
 namespace orbelin::scan::avx2 {
 
-// With a byte shuffle the UTF-8 check by lookups is cheap enough to run over the whole run at once.
+// With a byte shuffle the masks come from table lookups, and the UTF-8 check by lookups is cheap
+// enough to run over the whole run at once.
 bool Describe(const unsigned char* p, std::size_t blocks, const unsigned char* before,
               bool check_utf8, BlockMasks* out) noexcept {
-  return DescribeThenCheckRun<Utf8HoldsByLookup>(p, blocks, before, check_utf8, out);
+  return DescribeThenCheckRun<ClassLookup, Utf8HoldsByLookup>(p, blocks, before, check_utf8, out);
 }
 
 }  // namespace orbelin::scan::avx2

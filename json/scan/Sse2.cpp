@@ -60,7 +60,7 @@ namespace orbelin::scan::sse2 {
 // Without a byte shuffle UTF-8 is checked by its rules, only where a block needs it.
 bool Describe(const unsigned char* p, std::size_t blocks, const unsigned char* before,
               bool check_utf8, BlockMasks* out) noexcept {
-  return DescribeCheckingEachBlock(p, blocks, before, check_utf8, out);
+  return DescribeCheckingEachBlock<ByCompares>(p, blocks, before, check_utf8, out);
 }
 
 }  // namespace orbelin::scan::sse2
