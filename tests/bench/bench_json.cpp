@@ -9,7 +9,8 @@
 //                                                        --rows-only, the rows and table alone)
 //   bench_json --generate DIR                            only writes the inputs
 //   bench_json --time-job JOB FILE RUNS                  the median milliseconds of one job
-//   bench_json --cpu-job JOB FILE RUNS                   the same in processor time
+//   bench_json --cpu-job JOB FILE RUNS                   the same in processor time, and the
+//                                                        least of the runs
 //   bench_json --job JOB FILE                            one job, in a process of its own
 //   bench_json --time-process save|... FILE RUNS         the median milliseconds of RUNS new
 //                                                        processes of that job, less start-up
@@ -1096,7 +1097,13 @@ int TimeJob(const std::string& job, const fs::path& file, int runs, bool cpu) {
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     if (i != 0) times.push_back(cpu ? ThreadCpuMs() - cpu_start : took.count());  // warms up first
   }
-  std::printf("%.2f\n", MedianMs(times));
+  // In processor time the least of the runs is printed too: it is what the job costs where the
+  // other work of a busy machine has disturbed it least.
+  if (cpu) {
+    std::printf("%.2f %.2f\n", MedianMs(times), *std::min_element(times.begin(), times.end()));
+  } else {
+    std::printf("%.2f\n", MedianMs(times));
+  }
   return 0;
 }
 
