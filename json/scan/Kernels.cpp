@@ -31,20 +31,21 @@ constexpr std::array kBuilt = {
                      .describe = avx512::DescribeWithGfni,
                      .write_tokens = avx512::WriteTokensCompressed,
                      .checks_utf8 = true,
-                     .wide_block_scan = true},
+                     .wide_block_scan = 8},
           .runs = HasAvx512Vbmi2Gfni},
     Built{.kernel = {.name = "Avx512",
                      .describe = avx512::Describe,
                      .write_tokens = portable::WriteTokens,
                      .checks_utf8 = true,
-                     .wide_block_scan = true},
+                     .wide_block_scan = 8},
           .runs = HasAvx512},
 #endif
 #ifdef ORBELIN_AVX2
     Built{.kernel = {.name = "Avx2",
                      .describe = avx2::Describe,
                      .write_tokens = portable::WriteTokens,
-                     .checks_utf8 = true},
+                     .checks_utf8 = true,
+                     .wide_block_scan = 4},
           .runs = HasAvx2},
 #endif
 #ifdef ORBELIN_SSE2

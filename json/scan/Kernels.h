@@ -16,9 +16,10 @@ struct Kernel {
   WriteTokens write_tokens = nullptr;
   // Whether describe checks UTF-8 when asked to; where it does not, the reader checks it apart.
   bool checks_utf8 = false;
-  // Whether the reader's block scan takes this kernel's blocks eight at a time, a block a 64-bit
-  // lane: the kernel runs only where the processor has AVX-512, which that needs.
-  bool wide_block_scan = false;
+  // How many of this kernel's blocks the reader's block scan takes at once, a block a 64-bit lane
+  // of a vector the processor has wherever the kernel runs: eight with AVX-512, four with AVX2; 0
+  // for a block at a time.
+  unsigned wide_block_scan = 0;
 };
 
 // The kernels this processor runs, widest first; the portable one, which runs anywhere, last.
