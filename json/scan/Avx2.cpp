@@ -76,6 +76,53 @@ inline Mask NonZero(Vector v) noexcept { return AndNot(Equal(v, Splat(0)), Splat
 #include "json/scan/ClassLookup.h"
 #undef ORBELIN_SCAN_FORM
 
+namespace orbelin::scan::avx2 {
+namespace {
+
+// For each byte of a token mask, the places of its set bits, lowest first, and how many there
+// are: the token writer takes a block's mask a byte at a time, with no branch on its bits.
+struct BytePlaces {
+  std::array<std::array<unsigned char, 8>, 256> places{};
+  std::array<unsigned char, 256> counts{};
+  constexpr BytePlaces() {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      unsigned count = 0;
+      for (unsigned bit = 0; bit < 8; ++bit) {
+        if ((byte >> bit & 1U) != 0) places.at(byte).at(count++) = static_cast<unsigned char>(bit);
+      }
+      counts.at(byte) = static_cast<unsigned char>(count);
+    }
+  }
+};
+constexpr BytePlaces kBytePlaces;
+
+// Writes the offsets of the blocks' tokens eight places at a time: the places of each byte's bits,
+// widened and added to the byte's offset, are stored whole, and the next byte's go just after the
+// last of them. A branch on each token, or on how many a block holds, would be mispredicted about
+// as often as not. Up to eight past the last are written too.
+inline std::size_t WriteBytewise(const std::uint64_t* tokens, std::size_t blocks,
+                                 std::uint32_t first, std::uint32_t* out) noexcept {
+  std::size_t count = 0;
+  __m256i offset = _mm256_set1_epi32(static_cast<int>(first));
+  const __m256i step = _mm256_set1_epi32(8);
+  for (std::size_t block = 0; block < blocks; ++block) {
+    std::uint64_t bits = tokens[block];
+    for (std::size_t byte = 0; byte < 8; ++byte, bits >>= 8) {
+      const std::size_t index = bits & 0xFFU;
+      const __m128i places =
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kBytePlaces.places.at(index).data()));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + count),
+                          _mm256_add_epi32(offset, _mm256_cvtepu8_epi32(places)));
+      count += kBytePlaces.counts.at(index);
+      offset = _mm256_add_epi32(offset, step);
+    }
+  }
+  return count;
+}
+
+}  // namespace
+}  // namespace orbelin::scan::avx2
+
 ORBELIN_TARGET_END
 
 namespace orbelin::scan::avx2 {
@@ -85,6 +132,11 @@ namespace orbelin::scan::avx2 {
 bool Describe(const unsigned char* p, std::size_t blocks, const unsigned char* before,
               bool check_utf8, BlockMasks* out) noexcept {
   return DescribeThenCheckRun<ClassLookup, Utf8HoldsByLookup>(p, blocks, before, check_utf8, out);
+}
+
+std::size_t WriteTokens(const std::uint64_t* tokens, std::size_t blocks, std::uint32_t first,
+                        std::uint32_t* out) noexcept {
+  return WriteBytewise(tokens, blocks, first, out);
 }
 
 }  // namespace orbelin::scan::avx2

@@ -34,6 +34,9 @@ bool Describe(const unsigned char* p, std::size_t blocks, const unsigned char* b
 namespace avx2 {
 bool Describe(const unsigned char* p, std::size_t blocks, const unsigned char* before,
               bool check_utf8, BlockMasks* out) noexcept;
+// Writes the offsets eight places at a time, from a table of each byte's bits.
+std::size_t WriteTokens(const std::uint64_t* tokens, std::size_t blocks, std::uint32_t first,
+                        std::uint32_t* out) noexcept;
 }  // namespace avx2
 #endif
 

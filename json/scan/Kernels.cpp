@@ -43,7 +43,7 @@ constexpr std::array kBuilt = {
 #ifdef ORBELIN_AVX2
     Built{.kernel = {.name = "Avx2",
                      .describe = avx2::Describe,
-                     .write_tokens = portable::WriteTokens,
+                     .write_tokens = avx2::WriteTokens,
                      .checks_utf8 = true,
                      .wide_block_scan = 4},
           .runs = HasAvx2},
