@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "json/scan/Block.h"
 #include "json/scan/Classes.h"

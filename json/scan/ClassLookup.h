@@ -126,26 +126,31 @@ struct ClassLookup {
         blanks(Table(class_lookup::kTables.blanks)),
         operators(Table(class_lookup::kTables.operators)) {}
 
-  // The masks of the block at out[block] from its vectors.
+  // The masks of the block at out[block] from its vectors, each vector's bits stored straight into
+  // their part of the mask.
   void operator()(const Vector (&parts)[kParts], BlockMasks* out,
                   std::size_t block) const noexcept {
     using namespace class_lookup;
-    BlockMasks masks{};
+    BlockMasks& masks = out[block];
     for (std::size_t i = 0; i < kParts; ++i) {
       const Vector v = parts[i];
-      const std::size_t at = i * kWidth;
       const Vector both = And(Lookup(by_high, HighHalves(v)), Lookup(by_low, v));
-      masks.quote |= Bits(Equal(v, Splat('"'))) << at;
-      masks.backslash |= Bits(Equal(v, Splat('\\'))) << at;
-      masks.control |= Bits(Equal(both, Splat(kControlBits))) << at;
-      masks.blanks |= Bits(Equal(Lookup(blanks, v), v)) << at;
-      masks.operators |= Bits(Equal(Lookup(operators, v), Or(v, Splat(0x20)))) << at;
-      masks.escape_letters |= Bits(AddSaturated(both, Splat(kEscapeLetterCarry))) << at;
-      masks.u |= Bits(Equal(v, Splat('u'))) << at;
-      masks.hex |= Bits(AddSaturated(And(both, Splat(kHexBits)), Splat(0x7F))) << at;
+      const Vector control = Equal(both, Splat(kControlBits));
+      Put(masks.quote, i, Bits(Equal(v, Splat('"'))));
+      Put(masks.backslash, i, Bits(Equal(v, Splat('\\'))));
+      Put(masks.control, i, Bits(control));
+      Put(masks.blanks, i, Bits(Equal(Lookup(blanks, v), v)));
+      Put(masks.operators, i,
+          Bits(AndNot(control, Equal(Lookup(operators, v), Or(v, Splat(0x20))))));
+      Put(masks.escape_letters, i, Bits(AddSaturated(both, Splat(kEscapeLetterCarry))));
+      Put(masks.u, i, Bits(Equal(v, Splat('u'))));
+      Put(masks.hex, i, Bits(AddSaturated(And(both, Splat(kHexBits)), Splat(0x7F))));
     }
-    masks.operators &= ~masks.control;
-    out[block] = masks;
+  }
+
+  // Stores the bits of a block's part i, a vector's, into their place in the mask.
+  static void Put(std::uint64_t& mask, std::size_t i, std::uint64_t bits) noexcept {
+    std::memcpy(reinterpret_cast<char*>(&mask) + (i * kWidth / 8), &bits, kWidth / 8);
   }
 };
 
