@@ -80,33 +80,40 @@ inline constexpr unsigned char kHigh[16] = {
 
 }  // namespace utf8_lookup
 
-// Where the bytes of v break the rules of UTF-8, each byte judged with the three before it; the
-// vector before gives the bytes before v's first ones. A byte that breaks them is not zero here.
-inline Vector Utf8FaultBytes(Vector v, Vector before) noexcept {
+// Where the bytes of v break the rules of UTF-8, each byte judged with the three before it, which
+// back1, back2 and back3 hold: v's bytes one, two and three places back. A byte that breaks them is
+// not zero here.
+inline Vector Utf8FaultBytesAfter(Vector v, Vector back1, Vector back2, Vector back3) noexcept {
   using namespace utf8_lookup;
   const Vector low_halves = Splat(0x0F);
-  const Vector back1 = Back<1>(v, before);
   const Vector faults = And(And(Lookup(Table(kBeforeHigh), HighHalves(back1)),
                                 Lookup(Table(kBeforeLow), And(back1, low_halves))),
                             Lookup(Table(kHigh), HighHalves(v)));
   // 0x80 where a three-byte lead two back or a four-byte lead three back wants a continuation
   // byte here: from E0 up less 0x60, and from F0 up less 0x70, is from 0x80 up.
-  const Vector wanted = And(Or(SubtractSaturated(Back<2>(v, before), Splat(0xE0 - 0x80)),
-                               SubtractSaturated(Back<3>(v, before), Splat(0xF0 - 0x80))),
+  const Vector wanted = And(Or(SubtractSaturated(back2, Splat(0xE0 - 0x80)),
+                               SubtractSaturated(back3, Splat(0xF0 - 0x80))),
                             Splat(0x80));
   return Xor(faults, wanted);
 }
 
+// The same where the vector before gives the bytes before v's first ones.
+inline Vector Utf8FaultBytes(Vector v, Vector before) noexcept {
+  return Utf8FaultBytesAfter(v, Back<1>(v, before), Back<2>(v, before), Back<3>(v, before));
+}
+
 // Whether the UTF-8 of the `vectors` vectors from p on holds, last being the vector before them.
-// The faults are gathered and tested once, with no branch on each vector: in a text that mixes
-// bytes from 0x80 up with ASCII, a branch on each block would be mispredicted about as often as
-// not, and cost more than the check.
+// Past the first vector the bytes before each are loaded again from where they lie, one, two and
+// three places back, which costs less than moving them across from the vector before. The faults
+// are gathered and tested once, with no branch on each vector: in a text that mixes bytes from
+// 0x80 up with ASCII, a branch on each block would be mispredicted about as often as not, and cost
+// more than the check.
 inline bool Utf8HoldsByLookup(const unsigned char* p, std::size_t vectors, Vector last) noexcept {
-  Vector faults = Splat(0);
-  for (std::size_t i = 0; i < vectors; ++i, p += kWidth) {
-    const Vector v = Load(p);
-    faults = Or(faults, Utf8FaultBytes(v, last));
-    last = v;
+  if (vectors == 0) return true;
+  Vector faults = Utf8FaultBytes(Load(p), last);
+  for (std::size_t i = 1; i < vectors; ++i) {
+    const unsigned char* const q = p + (i * kWidth);
+    faults = Or(faults, Utf8FaultBytesAfter(Load(q), Load(q - 1), Load(q - 2), Load(q - 3)));
   }
   return Bits(NonZero(faults)) == 0;
 }
