@@ -100,7 +100,8 @@ constexpr BytePlaces kBytePlaces;
 // Writes the offsets of the blocks' tokens eight places at a time: the places of each byte's bits,
 // widened and added to the byte's offset, are stored whole, and the next byte's go just after the
 // last of them. A branch on each token, or on how many a block holds, would be mispredicted about
-// as often as not. Up to eight past the last are written too.
+// as often as not; only a block with none is passed over. Up to eight past the last are written
+// too.
 inline std::size_t WriteBytewise(const std::uint64_t* tokens, std::size_t blocks,
                                  std::uint32_t first, std::uint32_t* out) noexcept {
   std::size_t count = 0;
@@ -108,6 +109,11 @@ inline std::size_t WriteBytewise(const std::uint64_t* tokens, std::size_t blocks
   const __m256i step = _mm256_set1_epi32(8);
   for (std::size_t block = 0; block < blocks; ++block) {
     std::uint64_t bits = tokens[block];
+    // Blocks inside long strings hold no token, and come in runs.
+    if (bits == 0) {
+      offset = _mm256_add_epi32(offset, _mm256_set1_epi32(static_cast<int>(kBlock)));
+      continue;
+    }
     for (std::size_t byte = 0; byte < 8; ++byte, bits >>= 8) {
       const std::size_t index = bits & 0xFFU;
       const __m128i places =
