@@ -10,6 +10,7 @@
 #ifdef ORBELIN_AVX2
 #include <immintrin.h>
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -46,11 +47,23 @@ inline unsigned Below(Lanes a, Lanes b) noexcept {
   const Lanes top = Lanes{} + (std::uint64_t{1} << 63);
   return TopSet(FromVector(_mm256_cmpgt_epi64(Vector(b ^ top), Vector(a ^ top))));
 }
+// Each lane mask's lanes spelled out: all ones in the lanes of the mask.
+struct LaneMasks {
+  std::array<std::array<std::uint64_t, kLanes>, 1U << kLanes> lanes{};
+  constexpr LaneMasks() {
+    for (unsigned mask = 0; mask < lanes.size(); ++mask) {
+      for (unsigned k = 0; k < kLanes; ++k) {
+        lanes.at(mask).at(k) = (mask >> k & 1U) != 0 ? ~std::uint64_t{0} : 0;
+      }
+    }
+  }
+};
+constexpr LaneMasks kLaneMasks;
+
 inline Lanes Where(unsigned lanes, std::uint64_t value) noexcept {
-  const Lanes bits = {1, 2, 4, 8};
-  const Lanes chosen =
-      FromVector(_mm256_cmpeq_epi64(Vector((Lanes{} + lanes) & bits), Vector(bits)));
-  return chosen & value;
+  const __m256i chosen =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLaneMasks.lanes.at(lanes).data()));
+  return FromVector(chosen) & value;
 }
 inline std::uint64_t Lane(Lanes lanes, unsigned k) noexcept { return lanes[k]; }
 
