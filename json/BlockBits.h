@@ -89,10 +89,12 @@ inline Bits UEscapes(Bits in_string, Bits escaped, Bits u_letters) noexcept {
 }
 
 // The next block's first bytes that must be hex digits: those of a \u in the last four bytes.
+// Byte j of the next block is one where a u stands in this block from byte 60 + j on; a u and the
+// byte after it are taken together, so that two shifts cover the four places.
 template <class Bits>
 inline Bits HexCarried(Bits u) noexcept {
-  const Bits over = u >> 60;
-  return over | (over >> 1) | (over >> 2) | (over >> 3);
+  const Bits pair = u | (u >> 1);
+  return (pair >> 60) | (pair >> 62);
 }
 
 // The bytes that break the rules inside strings: a raw control byte, a letter that may not follow
@@ -104,7 +106,8 @@ template <class Bits>
 inline Bits StringFaults(Bits in_string, Bits escaped, Bits u, Bits control, Bits escape_letters,
                          Bits hex_digits, Bits hex_in) noexcept {
   const Bits escapes = escaped & in_string;
-  const Bits hex = (u << 1) | (u << 2) | (u << 3) | (u << 4) | hex_in;
+  const Bits pair = u | (u << 1);  // the four bytes after each u, two at a time
+  const Bits hex = (pair << 1) | (pair << 3) | hex_in;
   return (control & in_string) | (escapes & ~escape_letters) | (hex & ~hex_digits);
 }
 
