@@ -33,7 +33,10 @@ class Reader {
  public:
   Reader(JSONDocumentData& data, const FileContent& content, const scan::Kernel& kernel,
          std::size_t start, bool need_utf8) noexcept
-      : scanner_(content, kernel, start, need_utf8), data_(&data), need_utf8_(need_utf8) {
+      : scanner_(content, kernel, start, need_utf8),
+        data_(&data),
+        need_utf8_(need_utf8),
+        size_(content.size() - start) {
     // Most settings files hold a value for every 20 bytes or more; more room is made if needed.
     Reserve(((content.size() - start) / 16) + scan::kBlock);
   }
@@ -44,7 +47,9 @@ class Reader {
   ~Reader() = default;
 
   ReadVerdict Run(bool scalar_root) {
-    const bool json = Parse(scalar_root);
+    // A container of more values than kMaxSize holds a comma between each two: only a text of
+    // twice that many bytes can hold one, and only there are the values counted.
+    const bool json = size_ > 2 * kMaxSize ? Parse<true>(scalar_root) : Parse<false>(scalar_root);
     if (!scanner_.Utf8IsWellFormed()) return {.utf8 = false, .json = false};
     if (json) return {.utf8 = true, .json = true};
     // The JSON has failed; the UTF-8 of what the scan has not reached still decides the verdict.
@@ -70,6 +75,7 @@ class Reader {
   // longer than a screen: its states jump to one another, and split into functions they would
   // need a dispatch between them again, on every token.
   // NOLINTBEGIN(cppcoreguidelines-avoid-goto)
+  template <bool count_values>
   // NOLINTNEXTLINE(readability-function-size)
   bool Parse(bool scalar_root) {
     const std::uint32_t* token = nullptr;
@@ -107,7 +113,7 @@ class Reader {
     if (c == '{' || c == '[') {
       // A container: its slot, and one for where its subtree ends.
       if (depth == open_.size()) return false;
-      counts_[depth] = 0;
+      if (count_values) counts_[depth] = 0;
       is_object_[depth] = c == '{';
       open_[depth++] = static_cast<std::uint32_t>(count);
       slots[count++] = static_cast<std::uint32_t>(at);
@@ -128,7 +134,7 @@ class Reader {
     next();
     goto value;
   object_continue:
-    if (!CountValue(depth)) return false;
+    if (count_values && !CountValue(depth)) return false;
     next();
     if (c == ',') {
       if (!next() || c != '"') return false;
@@ -147,7 +153,7 @@ class Reader {
     if (c == ']') goto scope_end;
     goto value;
   array_continue:
-    if (!CountValue(depth)) return false;
+    if (count_values && !CountValue(depth)) return false;
     next();
     if (c == ',') {
       next();
@@ -234,6 +240,7 @@ class Reader {
   Scanner scanner_;
   JSONDocumentData* data_;
   bool need_utf8_;
+  std::size_t size_;  // of the text, from its start
   std::uint32_t* slots_ = nullptr;
   std::size_t count_ = 0;
   std::size_t capacity_ = 0;
