@@ -1,7 +1,9 @@
 // The AVX2 form: thirty-two bytes a vector, where the processor has AVX2. This file supplies the
 // vector operations of VectorScan.h for 32-byte vectors and builds that scan with them, in
-// namespace avx2. Only the code between the target region's marks is built for AVX2; the entry
-// point after it is built for any processor, and is only called where AVX2 is there.
+// namespace avx2: the masks by the table lookups of ClassLookup.h, the UTF-8 check by those of
+// Utf8Lookup.h; and a token writer of its own. Only the code between the target region's marks is
+// built for AVX2; the entry points after it are built for any processor, and are only called where
+// AVX2 is there.
 #include "json/scan/Forms.h"
 #include "json/scan/Processor.h"
 

@@ -15,7 +15,7 @@
 namespace orbelin::scan {
 
 // Byte by byte, from the class table; checks no UTF-8. Its token writer takes one step a token,
-// and serves every form but the widest.
+// and serves the forms that have none of their own (this one and SSE2).
 namespace portable {
 bool Describe(const unsigned char* p, std::size_t blocks, const unsigned char* before,
               bool check_utf8, BlockMasks* out) noexcept;
