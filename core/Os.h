@@ -90,6 +90,11 @@ class Os {
 
   // The name of the signed-in user. Throws Error, naming the system error, when there is none.
   virtual std::string GetCurrentUserName() = 0;
+
+  // The folder the shell keeps the signed-in user's own local application data in, wherever that
+  // is (another drive, a profile folder not named after the user), as the shell gives it; empty
+  // when the shell cannot say. Throws nothing.
+  virtual std::string LocalAppDataFolder() = 0;
 };
 
 }  // namespace orbelin

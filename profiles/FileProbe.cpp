@@ -2,6 +2,8 @@
 #include "profiles/FileProbe.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/Error.h"
@@ -12,7 +14,7 @@
 
 namespace orbelin {
 
-void ReadTextFile(Os& os, View& view, const std::string& path, const std::string& prefix) {
+std::optional<std::uint32_t> ProbeTextFile(Os& os, const std::string& path) {
   // Paths that do not fit the classic MAX_PATH are refused before the guarded read, so this
   // failure is not the probe's to report.
   constexpr std::size_t kMaxPathCharacters = 259;
@@ -20,8 +22,17 @@ void ReadTextFile(Os& os, View& view, const std::string& path, const std::string
   try {
     os.ReadThrough(path);
   } catch (const OsError& e) {
-    view.ShowMessage(prefix + IoErrorText(e.code()));
+    return e.code();
   }
+  return std::nullopt;
+}
+
+void ShowProbeFailure(View& view, const std::string& prefix, std::uint32_t code) {
+  view.ShowMessage(prefix + IoErrorText(code));
+}
+
+void ReadTextFile(Os& os, View& view, const std::string& path, const std::string& prefix) {
+  if (const auto failure = ProbeTextFile(os, path)) ShowProbeFailure(view, prefix, *failure);
 }
 
 }  // namespace orbelin

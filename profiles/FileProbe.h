@@ -4,12 +4,22 @@
 // the reader, which shows nothing.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/Os.h"
 #include "core/View.h"
 
 namespace orbelin {
+
+// Reads the file to its end, keeping nothing, and gives the Windows error number of the I/O
+// failure that stopped it, or nothing when it could be read. Shows nothing. A path longer than 259
+// UTF-16 characters throws Error "Invalid filename" instead.
+std::optional<std::uint32_t> ProbeTextFile(Os& os, const std::string& path);
+
+// Shows what a probe's failure tells the user: prefix + the failure's text (IoErrorText).
+void ShowProbeFailure(View& view, const std::string& prefix, std::uint32_t code);
 
 // Probes whether the file can be read to its end. On an I/O failure shows prefix + the failure's
 // text (IoErrorText) and returns normally. A path longer than 259 UTF-16 characters throws Error

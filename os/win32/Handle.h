@@ -3,6 +3,7 @@
 #pragma once
 
 #include "os/win32/WinApi.h"
+#include <combaseapi.h>
 
 #include <utility>
 
@@ -89,9 +90,19 @@ struct MappedViewTraits : HandleTraits<void*> {
   static bool Close(void* view) noexcept { return UnmapViewOfFile(view) != FALSE; }
 };
 
+// Text the shell allocated for the caller (a known folder's path); it goes back through
+// CoTaskMemFree, which cannot fail.
+struct ShellTextTraits : HandleTraits<wchar_t*> {
+  static bool Close(wchar_t* text) noexcept {
+    CoTaskMemFree(text);
+    return true;
+  }
+};
+
 using FileHandle = UniqueHandle<FileHandleTraits>;
 using FindHandle = UniqueHandle<FindHandleTraits>;
 using MappingHandle = UniqueHandle<MappingHandleTraits>;
 using MappedView = UniqueHandle<MappedViewTraits>;
+using ShellText = UniqueHandle<ShellTextTraits>;
 
 }  // namespace orbelin::win32

@@ -1,5 +1,5 @@
-// The real system through Win32: reading, writing and replacing files, full paths, error texts
-// and the user name.
+// The real system through Win32: reading, writing and replacing files, full paths, error texts,
+// the user name and the user's local application-data folder.
 #include "os/win32/Win32Os.h"
 
 #include <algorithm>
@@ -14,6 +14,8 @@
 #include "os/win32/Handle.h"
 #include "os/win32/WinApi.h"
 #include "os/win32/Wide.h"
+// After <windows.h>, which the shell's header needs first.
+#include <shlobj.h>
 
 namespace orbelin {
 namespace {
@@ -22,7 +24,13 @@ using win32::FileHandle;
 using win32::FromWide;
 using win32::MappedView;
 using win32::MappingHandle;
+using win32::ShellText;
 using win32::ToWide;
+
+// FOLDERID_LocalAppData, written out: the import library that names it would bring every known
+// folder's name into the program, some forty kilobytes.
+constexpr GUID kLocalAppDataFolder = {
+    0xF1B32785, 0x6FBA, 0x4FCF, {0x9D, 0x55, 0x7B, 0x8E, 0x7F, 0x15, 0x70, 0x91}};
 
 // ReadFile and WriteFile take a DWORD count; larger requests are split into pieces of this size.
 constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
@@ -274,6 +282,17 @@ std::string Win32Os::GetCurrentUserName() {
   if (!GetUserNameW(name.data(), &size)) throw fail(GetLastError());
   name.resize(std::min(name.find(L'\0'), name.size()));
   return FromWide(name);
+}
+
+std::string Win32Os::LocalAppDataFolder() {
+  // The shell's own answer, which follows the user's profile wherever it is and a redirected
+  // folder. Not verified here: the caller reads the file it needs there, which says more.
+  wchar_t* path = nullptr;
+  const HRESULT result =
+      SHGetKnownFolderPath(kLocalAppDataFolder, KF_FLAG_DONT_VERIFY, nullptr, &path);
+  const ShellText owned(path);  // freed whatever the result, as the shell asks
+  if (FAILED(result) || path == nullptr) return {};
+  return FromWide(path);
 }
 
 }  // namespace orbelin
