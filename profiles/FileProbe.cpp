@@ -10,6 +10,7 @@
 #include "core/Os.h"
 #include "core/View.h"
 #include "os/ErrorText.h"
+#include "os/Texts.h"
 #include "os/Utf.h"
 
 namespace orbelin {
@@ -18,7 +19,7 @@ std::optional<std::uint32_t> ProbeTextFile(Os& os, const std::string& path) {
   // Paths that do not fit the classic MAX_PATH are refused before the guarded read, so this
   // failure is not the probe's to report.
   constexpr std::size_t kMaxPathCharacters = 259;
-  if (Utf16Length(path) > kMaxPathCharacters) throw Error("Invalid filename");
+  if (Utf16Length(path) > kMaxPathCharacters) throw Error(texts::kInvalidFilename);
   try {
     os.ReadThrough(path);
   } catch (const OsError& e) {

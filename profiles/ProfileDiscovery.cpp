@@ -11,15 +11,17 @@
 #include "core/Os.h"
 #include "core/View.h"
 #include "json/FileReading.h"
-#include "profiles/FileProbe.h"
 #include "json/JSONValue.h"
+#include "json/Texts.h"
 #include "json/uJSON_Helper.h"
+#include "profiles/FileProbe.h"
 #include "profiles/Profiles.h"
+#include "profiles/Texts.h"
 
 namespace orbelin {
 
 void ProfileMap::Add(const std::string& name, const std::string& folder) {
-  if (!folders_.try_emplace(name, folder).second) throw Error("Duplicates not allowed");
+  if (!folders_.try_emplace(name, folder).second) throw Error(texts::kDuplicatesNotAllowed);
 }
 
 const std::string* ProfileMap::Find(std::string_view name) const {
@@ -105,7 +107,7 @@ void FindUserDataDir(AppState& state, Os& os, View& view) {
     state.UserDataDir = std::move(*dir);
     return;
   }
-  ShowProbeFailure(view, "Error occurred. ", *failure);
+  ShowProbeFailure(view, texts::kLocalStateProbePrefix, *failure);
 }
 
 }  // namespace
@@ -121,18 +123,18 @@ void DiscoverProfiles(AppState& state, Os& os, View& view) {
     const JSONValue info = JSONGetObject(JSONGetObject(top, "profile"), "info_cache");
     state.ProfileDirs = ProfileMap();
     if (!info) {
-      throw Error(R"(the profile list is missing or is not an object ("profile" > "info_cache"))");
+      throw Error(texts::kNoProfileList);
     }
     for (const auto member : info.Members()) {
       const std::string folder(member.Name());
       const JSONValue entry = member.Value();
-      if (!entry.IsObject()) throw Error("Invalid class typecast");
+      if (!entry.IsObject()) throw Error(texts::kInvalidClassTypecast);
       const std::string name = JSONGetString(entry, "name");
       state.ProfileDirs.Add(name, folder);
       view.AddProfile(name);
     }
   } catch (const std::exception& e) {
-    throw Error(std::string("Error parsing JSON data: ") + e.what());
+    throw Error(texts::kErrorParsingJsonData + std::string(e.what()));
   }
 }
 
