@@ -31,7 +31,8 @@ class JSONValue {
   [[nodiscard]] bool IsNone() const noexcept { return doc_ == nullptr; }
   explicit operator bool() const noexcept { return doc_ != nullptr; }
 
-  // Precondition for all below: not none.
+  // Everything below takes none as well, and the lookups rely on that: none is of kind Null, is
+  // neither an object nor an array, has empty text, counts no members or elements and has none.
   [[nodiscard]] JSONKind Kind() const noexcept;
   [[nodiscard]] bool IsObject() const noexcept { return doc_ && Kind() == JSONKind::Object; }
   [[nodiscard]] bool IsArray() const noexcept { return doc_ && Kind() == JSONKind::Array; }

@@ -1,7 +1,7 @@
 // Probing one of the browser's files before it is read: whether it can be read to its end, and, if
-// not, the message the user is shown. Which message, and that it is shown at all, is the handlers'
-// policy (the profile list at start-up, the Save), so the probe lives beside them rather than in
-// the reader, which shows nothing.
+// not, the message the user is shown. The reader below shows nothing; finding the profiles and
+// the Save command (app/) each show a probe's failure with a prefix of their own, so the probe
+// lives with the profiles, below both.
 #pragma once
 
 #include <cstdint>
