@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace orbelin {
 
@@ -44,17 +43,6 @@ class FileContent {
  private:
   const char* data_ = nullptr;
   std::size_t size_ = 0;
-};
-
-// Bytes held in memory of their own.
-class StringContent final : public FileContent {
- public:
-  explicit StringContent(std::string bytes) : bytes_(std::move(bytes)) {
-    SetBytes(bytes_.data(), bytes_.size());
-  }
-
- private:
-  std::string bytes_;
 };
 
 class Os {

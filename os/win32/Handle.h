@@ -52,7 +52,7 @@ class UniqueHandle {
 };
 
 // What "no handle" is for a kind of handle: null (or zero, for an atom), or, for what CreateFileW
-// and FindFirstFileW give, INVALID_HANDLE_VALUE.
+// (and FindFirstFileW) give, INVALID_HANDLE_VALUE.
 enum class NoHandle { kNull, kInvalidHandleValue };
 
 // The one way a kind of handle is declared, here and in the window: traits that derive from
@@ -75,11 +75,6 @@ struct FileHandleTraits : HandleTraits<HANDLE, NoHandle::kInvalidHandleValue> {
   static bool Close(HANDLE handle) noexcept { return CloseHandle(handle) != FALSE; }
 };
 
-// What FindFirstFileW gives; it must go back through FindClose, not CloseHandle.
-struct FindHandleTraits : HandleTraits<HANDLE, NoHandle::kInvalidHandleValue> {
-  static bool Close(HANDLE handle) noexcept { return FindClose(handle) != FALSE; }
-};
-
 // What CreateFileMappingW gives: null on failure, unlike CreateFileW.
 struct MappingHandleTraits : HandleTraits<HANDLE> {
   static bool Close(HANDLE handle) noexcept { return CloseHandle(handle) != FALSE; }
@@ -100,7 +95,6 @@ struct ShellTextTraits : HandleTraits<wchar_t*> {
 };
 
 using FileHandle = UniqueHandle<FileHandleTraits>;
-using FindHandle = UniqueHandle<FindHandleTraits>;
 using MappingHandle = UniqueHandle<MappingHandleTraits>;
 using MappedView = UniqueHandle<MappedViewTraits>;
 using ShellText = UniqueHandle<ShellTextTraits>;

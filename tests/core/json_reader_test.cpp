@@ -19,6 +19,7 @@
 #include "json/scan/Kernels.h"
 #include "support/Kernels.h"
 #include "support/SameAsReference.h"
+#include "support/StringContent.h"
 
 namespace orbelin {
 namespace {

@@ -31,11 +31,16 @@ namespace {
 using fakes::Message;
 using fakes::RecordingView;
 using win32::FileHandle;
-using win32::FindHandle;
 using win32::FromWide;
 using win32::ToWide;
 
 // --- Win32 helpers, independent of Win32Os --------------------------------------------------
+
+// What FindFirstFileW gives; it must go back through FindClose, not CloseHandle.
+struct FindHandleTraits : win32::HandleTraits<HANDLE, win32::NoHandle::kInvalidHandleValue> {
+  static bool Close(HANDLE handle) noexcept { return FindClose(handle) != FALSE; }
+};
+using FindHandle = win32::UniqueHandle<FindHandleTraits>;
 
 void RemoveTree(const std::wstring& folder) {
   WIN32_FIND_DATAW entry;
