@@ -72,9 +72,9 @@ HWND MakeControl(HWND parent, HINSTANCE instance, const ControlDesign& design) {
   if (control == nullptr) throw Error("The window's controls cannot be created");
   if (IsClass(design, kEditClass)) {
     // 0 lifts the edit box's limit to the largest there is.
-    SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
+    Edit_LimitText(control, 0);
   } else if (IsDropDownList(design)) {
-    SendMessageW(control, CB_SETMINVISIBLE, kVisibleProfiles, 0);
+    ComboBox_SetMinVisible(control, kVisibleProfiles);
   }
   return control;
 }
@@ -93,6 +93,9 @@ void SetClosedHeight(HWND combo, int height) noexcept {
     GetWindowRect(combo, &rect);
     return static_cast<int>(rect.bottom - rect.top);
   };
+  // The field is item -1. windowsx.h's ComboBox_GetItemHeight reads item 0, the list's, and its
+  // ComboBox_SetItemHeight casts the height in the old style, which the warnings refuse: the
+  // field's two messages are sent as they are.
   const auto field =
       static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
   if (field <= 0) return;
@@ -188,10 +191,8 @@ void TForm1::ApplyDpi() {
   UniqueFont window_font = MakeFont(Scale(kWindowFontHeight, dpi_));
   UniqueFont control_font = MakeFont(Scale(kControlFontHeight, dpi_));
   // The controls take the new font before the old one is deleted.
-  for (const ControlDesign& design : kControls) {
-    SendMessageW(HandleOf(design.control), WM_SETFONT, reinterpret_cast<WPARAM>(control_font.Get()),
-                 TRUE);
-  }
+  for (const ControlDesign& design : kControls)
+    SetWindowFont(HandleOf(design.control), control_font.Get(), TRUE);
   window_font_ = std::move(window_font);
   control_font_ = std::move(control_font);
   measured_ = MeasureText();
@@ -246,7 +247,7 @@ void TForm1::LayOut() {
     Box box = form[design.control];
     if (IsDropDownList(design)) {
       // A drop-down list's window height is its height when open.
-      const auto item = static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, 0, 0));
+      const int item = ComboBox_GetItemHeight(control);
       box.height += kVisibleProfiles * std::max(item, 1) + Scale(2, dpi_);
     }
     Place(control, box);
@@ -313,29 +314,27 @@ void TForm1::ShowFailure(const std::string& text) {
 
 void TForm1::AddProfile(const std::string& name) {
   const std::wstring item = ToWide(name);
-  const LRESULT index = SendMessageW(cbb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+  const int index = ComboBox_AddString(cbb, item.c_str());
   if (index == CB_ERR || index == CB_ERRSPACE) throw std::bad_alloc();
 }
 
 std::string TForm1::TokenText() const {
-  const int length = GetWindowTextLengthW(txtToken);
+  const int length = Edit_GetTextLength(txtToken);
   if (length <= 0) return {};
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const int copied = GetWindowTextW(txtToken, text.data(), length + 1);
+  const int copied = Edit_GetText(txtToken, text.data(), length + 1);
   text.resize(static_cast<std::size_t>(std::max(copied, 0)));
   return FromWide(text);
 }
 
 std::string TForm1::ProfileText() const {
-  const LRESULT index = SendMessageW(cbb, CB_GETCURSEL, 0, 0);
-  if (index < 0) return {};
-  const auto item = static_cast<WPARAM>(index);
-  const LRESULT length = SendMessageW(cbb, CB_GETLBTEXTLEN, item, 0);
+  const int item = ComboBox_GetCurSel(cbb);
+  if (item < 0) return {};
+  const int length = ComboBox_GetLBTextLen(cbb, item);
   if (length <= 0) return {};
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const LRESULT copied =
-      SendMessageW(cbb, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<std::size_t>(std::max<LRESULT>(copied, 0)));
+  const int copied = ComboBox_GetLBText(cbb, item, text.data());
+  text.resize(static_cast<std::size_t>(std::max(copied, 0)));
   return FromWide(text);
 }
 
