@@ -53,8 +53,7 @@ constexpr char AsciiLower(char c) noexcept {
 // Windows compares paths without regard to case. Only ASCII letters are folded here: two paths
 // that differ in other letters' case at worst cost one more probe of a file that failed once.
 bool SameFolder(std::string_view a, std::string_view b) noexcept {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+  return std::ranges::equal(a, b, [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
 // A path that names its drive ("D:\") or its share ("\\server\share"): nothing of it depends on
