@@ -45,10 +45,11 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*unused*/, PWSTR /*unused*/,
   try {
     orbelin::AppState state;
     orbelin::Win32Os os;
-    orbelin::win32::TForm1 form(hInstance, os, state);
-    form.Create();
-    form.Show(nShowCmd);
-    return RunMessageLoop(form.Handle());
+    // The main window keeps the name it is known by wherever the program is described.
+    orbelin::win32::TForm1 Form1(hInstance, os, state);  // NOLINT(readability-identifier-naming)
+    Form1.Create();
+    Form1.Show(nShowCmd);
+    return RunMessageLoop(Form1.Handle());
   } catch (const std::exception& e) {
     // Only the window itself failing to come up gets here; there is nothing left to run.
     orbelin::win32::ShowFailureBox(nullptr, orbelin::win32::ToWide(orbelin::FailureText(e.what())));
