@@ -3,13 +3,17 @@
 
 namespace orbelin::texts {
 
-inline constexpr char kInputTheToken[] = "Input the token.";
-inline constexpr char kSelectTheProfile[] = "Select the profile of your Feeds.";
+inline constexpr const char* kInputTheToken = "Input the token.";
+inline constexpr const char* kSelectTheProfile = "Select the profile of your Feeds.";
 
 // Followed directly by an I/O failure's text, when the profile's "Preferences" cannot be read.
-inline constexpr char kPreferencesProbePrefix[] = "Error occurred.";
+inline constexpr const char* kPreferencesProbePrefix = "Error occurred.";
 
 // A failure that carries no message.
-inline constexpr char kUnexpectedFailure[] = "Unexpected failure";
+inline constexpr const char* kUnexpectedFailure = "Unexpected failure";
+
+// The window itself cannot come up.
+inline constexpr const char* kMainWindowNotCreated = "The main window cannot be created";
+inline constexpr const char* kControlsNotCreated = "The window's controls cannot be created";
 
 }  // namespace orbelin::texts

@@ -9,7 +9,7 @@
 namespace orbelin::texts {
 
 // A file was made, but its bytes could not be written out.
-inline constexpr char kStreamWriteError[] = "Stream write error";
+inline constexpr const char* kStreamWriteError = "Stream write error";
 
 // An I/O failure that has no words of its own: "I/O error <n>".
 inline std::string IoErrorNumber(std::uint32_t code) { return "I/O error " + std::to_string(code); }

@@ -6,7 +6,7 @@
 
 namespace orbelin::texts {
 
-inline constexpr char kOpmlFileIsSaved[] = "Opml file is saved!";
+inline constexpr const char* kOpmlFileIsSaved = "Opml file is saved!";
 
 // The file cannot be made or put in place: `Cannot create file "<path>". <the system's reason>`.
 inline std::string CannotCreateFile(std::string_view path, std::string_view reason) {

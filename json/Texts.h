@@ -7,11 +7,11 @@
 namespace orbelin::texts {
 
 // A file whose bytes are not valid UTF-8.
-inline constexpr char kNoMapping[] =
+inline constexpr const char* kNoMapping =
     "No mapping for the Unicode character exists in the target multi-byte code page";
 
 // A value of another kind where an object must be.
-inline constexpr char kInvalidClassTypecast[] = "Invalid class typecast";
+inline constexpr const char* kInvalidClassTypecast = "Invalid class typecast";
 
 // A file that cannot be opened: `Cannot open file "<path>". <the system's reason>`.
 inline std::string CannotOpenFile(std::string_view path, std::string_view reason) {

@@ -8,13 +8,13 @@
 namespace orbelin::texts {
 
 // I/O failures with words of their own (IoErrorText gives each its number).
-inline constexpr char kFileNotFound[] = "File not found";
-inline constexpr char kInvalidFilename[] = "Invalid filename";
-inline constexpr char kTooManyOpenFiles[] = "Too many open files";
-inline constexpr char kFileAccessDenied[] = "File access denied";
-inline constexpr char kReadBeyondEndOfFile[] = "Read beyond end of file";
-inline constexpr char kDiskFull[] = "Disk full";
-inline constexpr char kInvalidNumericInput[] = "Invalid numeric input";
+inline constexpr const char* kFileNotFound = "File not found";
+inline constexpr const char* kInvalidFilename = "Invalid filename";
+inline constexpr const char* kTooManyOpenFiles = "Too many open files";
+inline constexpr const char* kFileAccessDenied = "File access denied";
+inline constexpr const char* kReadBeyondEndOfFile = "Read beyond end of file";
+inline constexpr const char* kDiskFull = "Disk full";
+inline constexpr const char* kInvalidNumericInput = "Invalid numeric input";
 
 // An error number the system has no description of.
 inline std::string SystemErrorNumber(std::uint32_t code) {
@@ -22,6 +22,6 @@ inline std::string SystemErrorNumber(std::uint32_t code) {
 }
 
 // Followed by the system's reason.
-inline constexpr char kNoUserName[] = "Cannot get the name of the signed-in user. ";
+inline constexpr const char* kNoUserName = "Cannot get the name of the signed-in user. ";
 
 }  // namespace orbelin::texts

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/Handlers.h"
+#include "app/Texts.h"
 #include "app/win32/Automation.h"
 #include "app/win32/Boxes.h"
 #include "app/win32/Controls.h"
@@ -69,7 +70,7 @@ HWND MakeControl(HWND parent, HINSTANCE instance, const ControlDesign& design) {
   auto* const menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(design.id));
   HWND control = CreateWindowExW(design.ex_style, design.class_name, text, style, 0, 0, 0, 0,
                                  parent, menu, instance, nullptr);
-  if (control == nullptr) throw Error("The window's controls cannot be created");
+  if (control == nullptr) throw Error(texts::kControlsNotCreated);
   if (IsClass(design, kEditClass)) {
     // 0 lifts the edit box's limit to the largest there is.
     Edit_LimitText(control, 0);
@@ -137,7 +138,7 @@ void TForm1::Create() {
     window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     window_class.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     window_class.lpszClassName = automation::kMainWindowClass;
-    if (RegisterClassExW(&window_class) == 0) throw Error("The main window cannot be created");
+    if (RegisterClassExW(&window_class) == 0) throw Error(texts::kMainWindowNotCreated);
   }
 
   // Made where it will be shown, so that it is created at that monitor's DPI.
@@ -148,7 +149,7 @@ void TForm1::Create() {
   if (CreateWindowExW(kExStyle, automation::kMainWindowClass, kApplicationTitle, kStyle,
                       monitor.rcWork.left, monitor.rcWork.top, kClientWidth, kClientHeight, nullptr,
                       nullptr, instance_, this) == nullptr) {
-    throw Error("The main window cannot be created");
+    throw Error(texts::kMainWindowNotCreated);
   }
   dpi_ = DpiOf(handle_);
   font_face_.Reset(GlobalAddAtomW(kFontFace));

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "app/Handlers.h"
+#include "app/Texts.h"
 #include "app/win32/Boxes.h"
 #include "app/win32/DllSearch.h"
 #include "app/win32/TForm1.h"
@@ -55,7 +56,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*unused*/, PWSTR /*unused*/,
     orbelin::win32::ShowFailureBox(nullptr, orbelin::win32::ToWide(orbelin::FailureText(e.what())));
   } catch (...) {
     orbelin::win32::ShowFailureBox(
-        nullptr, orbelin::win32::ToWide(orbelin::FailureText("Unexpected failure")));
+        nullptr, orbelin::win32::ToWide(orbelin::FailureText(orbelin::texts::kUnexpectedFailure)));
   }
   return 1;
 }

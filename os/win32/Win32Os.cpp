@@ -16,6 +16,7 @@
 #include "core/Error.h"
 #include "core/Os.h"
 #include "os/ErrorText.h"
+#include "os/Texts.h"
 #include "os/win32/Handle.h"
 #include "os/win32/WinApi.h"
 #include "os/win32/Wide.h"
@@ -271,14 +272,13 @@ std::string Win32Os::SystemErrorText(std::uint32_t code) {
   const DWORD length =
       FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
                      buffer.data(), static_cast<DWORD>(buffer.size()), nullptr);
-  if (length == 0) return "System error " + std::to_string(code);
+  if (length == 0) return texts::SystemErrorNumber(code);
   return FromWide(std::wstring_view(buffer.data(), length));
 }
 
 std::string Win32Os::GetCurrentUserName() {
   const auto fail = [this](DWORD code) {
-    return Error("Cannot get the name of the signed-in user. " +
-                 TrimSystemText(SystemErrorText(code)));
+    return Error(texts::kNoUserName + TrimSystemText(SystemErrorText(code)));
   };
   // Asking with no buffer is the documented way to learn the length, zero included.
   DWORD length = 0;
