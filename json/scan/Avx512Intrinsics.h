@@ -10,5 +10,6 @@
 #if defined(ORBELIN_EMULATED_AVX512)
 #include "support/Avx512Emulation.h"
 #elif defined(ORBELIN_AVX512)
-#include <immintrin.h>
+#include <emmintrin.h>  // IWYU pragma: export
+#include <immintrin.h>  // IWYU pragma: export
 #endif
