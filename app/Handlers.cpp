@@ -7,8 +7,10 @@
 #include "core/Os.h"
 #include "core/View.h"
 #include "export/FeedExport.h"
+#include "app/Texts.h"
 #include "profiles/FileProbe.h"
 #include "profiles/Profiles.h"
+#include "profiles/Texts.h"
 
 namespace orbelin {
 
@@ -17,20 +19,21 @@ void FormCreate(AppState& state, Os& os, View& view) { DiscoverProfiles(state, o
 void btnSaveClick(const AppState& state, Os& os, View& view) {
   // The token is only checked for being there; blanks count.
   if (view.TokenText().empty()) {
-    view.ShowMessage("Input the token.");
+    view.ShowMessage(texts::kInputTheToken);
     return;
   }
   const std::string profile = view.ProfileText();
   if (profile.empty()) {
-    view.ShowMessage("Select the profile of your Feeds.");
+    view.ShowMessage(texts::kSelectTheProfile);
     return;
   }
   const std::string* folder = ProfileFolder(state, profile);
   if (folder == nullptr) {
-    view.ShowMessage("The selected profile is not exist.");
+    view.ShowMessage(texts::kProfileNotExist);
     return;
   }
-  ReadTextFile(os, view, state.UserDataDir + *folder + "\\Preferences", "Error occurred.");
+  ReadTextFile(os, view, state.UserDataDir + *folder + "\\Preferences",
+               texts::kPreferencesProbePrefix);
   ExportFeeds(state, os, view, profile);
 }
 

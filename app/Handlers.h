@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/Texts.h"
 #include "core/Os.h"
 #include "core/View.h"
 #include "profiles/Profiles.h"
@@ -37,7 +38,7 @@ void RunHandler(View& view, Handler&& handler) noexcept {
     } catch (const std::exception& e) {
       view.ShowFailure(FailureText(e.what()));
     } catch (...) {
-      view.ShowFailure(FailureText("Unexpected failure"));
+      view.ShowFailure(FailureText(texts::kUnexpectedFailure));
     }
   } catch (...) {  // NOLINT(bugprone-empty-catch): nothing is left to report with
     // The box itself failed (no memory left): there is no one left to tell.

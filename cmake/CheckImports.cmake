@@ -1,13 +1,18 @@
 # Fails unless a Windows program imports from Windows' own DLLs only, so that Orbelin.exe runs on
-# its own, with nothing of the compiler's beside it.
+# its own, with nothing of the compiler's beside it, and only from those that Windows loads from
+# its own folder whatever lies beside the program. The DLLs a program imports are loaded before
+# any of its code runs, so the program's own safeguard (app/win32/DllSearch.h) cannot cover them:
+# a planted copy beside a downloaded program is never loaded only for the system's "known DLLs",
+# for comctl32, which the program's manifest takes from the side-by-side store, for ntdll, which
+# every process has before it starts, and for the API sets, which name no file.
 #   cmake -DOBJDUMP=<objdump> -DPROGRAM=<file.exe> -P CheckImports.cmake
 # or, to check this script itself on a saved listing:
 #   cmake -DLISTING=<objdump -p output> -P CheckImports.cmake
 cmake_minimum_required(VERSION 3.21)
 
 set(allowed
-  kernel32.dll user32.dll gdi32.dll comctl32.dll advapi32.dll shell32.dll shcore.dll ole32.dll
-  oleaut32.dll uxtheme.dll msvcrt.dll ucrtbase.dll ntdll.dll)
+  kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll shcore.dll shlwapi.dll ole32.dll
+  oleaut32.dll msvcrt.dll ntdll.dll comctl32.dll)
 
 if(DEFINED LISTING)
   file(READ "${LISTING}" listing)
@@ -38,5 +43,5 @@ foreach(line IN LISTS names)
 endforeach()
 
 if(foreign)
-  message(FATAL_ERROR "Imports DLLs that are not part of Windows: ${foreign}")
+  message(FATAL_ERROR "Imports DLLs that are not Windows' own known DLLs: ${foreign}")
 endif()

@@ -13,12 +13,30 @@
 # exporting what it forwards, so that tools which check that a file includes what it uses see
 # the real header's names as included.
 
+# orbelin_layer_view(<variable> <target> [INTERNAL]): sets variable to the folder of the layer's
+# forwarding headers: the ones whatever links it sees or, with INTERNAL, the ones kept to itself.
+function(orbelin_layer_view variable target)
+  cmake_parse_arguments(PARSE_ARGV 2 ARG "INTERNAL" "" "")
+  set(view "${CMAKE_BINARY_DIR}/layers/${target}")
+  if(ARG_INTERNAL)
+    string(APPEND view "-internal")
+  endif()
+  set(${variable} "${view}" PARENT_SCOPE)
+endfunction()
+
+# orbelin_use_internal_headers(<consumer> <target>): lets consumer, a test, benchmark or fuzz
+# target that looks inside the layer, include the layer's INTERNAL headers too.
+function(orbelin_use_internal_headers consumer target)
+  orbelin_layer_view(internal_view ${target} INTERNAL)
+  target_include_directories(${consumer} PRIVATE "${internal_view}")
+endfunction()
+
 # orbelin_layer(<target> <folder> [INTERNAL <header>...]): gives target, and whatever links it,
 # the folder's headers; the INTERNAL ones (names within the folder) only to target itself.
 function(orbelin_layer target folder)
   cmake_parse_arguments(PARSE_ARGV 2 ARG "" "" "INTERNAL")
-  set(view "${CMAKE_BINARY_DIR}/layers/${target}")
-  set(internal_view "${CMAKE_BINARY_DIR}/layers/${target}-internal")
+  orbelin_layer_view(view ${target})
+  orbelin_layer_view(internal_view ${target} INTERNAL)
   file(GLOB headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.h")
   set(wanted "")
   foreach(header IN LISTS headers)

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/Texts.h"
+
 namespace orbelin {
 
 // A failure whose message is shown to the user as it stands.
@@ -17,7 +19,7 @@ class Error : public std::runtime_error {
 class OsError : public std::runtime_error {
  public:
   explicit OsError(std::uint32_t code)
-      : std::runtime_error("I/O error " + std::to_string(code)), code_(code) {}
+      : std::runtime_error(texts::IoErrorNumber(code)), code_(code) {}
   [[nodiscard]] std::uint32_t code() const noexcept { return code_; }
 
  private:
@@ -31,7 +33,7 @@ class OsError : public std::runtime_error {
 class WriteFailed : public std::runtime_error {
  public:
   explicit WriteFailed(std::uint32_t code)
-      : std::runtime_error("Stream write error"), code_(code) {}
+      : std::runtime_error(texts::kStreamWriteError), code_(code) {}
   [[nodiscard]] std::uint32_t code() const noexcept { return code_; }
 
  private:

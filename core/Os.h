@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace orbelin {
 
@@ -46,17 +45,6 @@ class FileContent {
   std::size_t size_ = 0;
 };
 
-// Bytes held in memory of their own.
-class StringContent final : public FileContent {
- public:
-  explicit StringContent(std::string bytes) : bytes_(std::move(bytes)) {
-    SetBytes(bytes_.data(), bytes_.size());
-  }
-
- private:
-  std::string bytes_;
-};
-
 class Os {
  public:
   Os() = default;
@@ -90,6 +78,11 @@ class Os {
 
   // The name of the signed-in user. Throws Error, naming the system error, when there is none.
   virtual std::string GetCurrentUserName() = 0;
+
+  // The folder the shell keeps the signed-in user's own local application data in, wherever that
+  // is (another drive, a profile folder not named after the user), as the shell gives it; empty
+  // when the shell cannot say. Throws nothing.
+  virtual std::string LocalAppDataFolder() = 0;
 };
 
 }  // namespace orbelin

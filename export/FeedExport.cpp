@@ -10,10 +10,13 @@
 #include "core/Os.h"
 #include "core/View.h"
 #include "export/Opml.h"
+#include "export/Texts.h"
 #include "json/FileReading.h"
 #include "json/JSONValue.h"
+#include "json/Texts.h"
 #include "json/uJSON_Helper.h"
 #include "profiles/Profiles.h"
+#include "profiles/Texts.h"
 
 namespace orbelin {
 
@@ -34,7 +37,7 @@ std::optional<std::vector<FeedEntry>> ReadFeeds(Os& os, const std::string& path)
   if (settings) {
     feeds.reserve(settings.Count());
     for (const JSONValue element : settings.Elements()) {
-      if (!element.IsObject()) throw Error("Invalid class typecast");
+      if (!element.IsObject()) throw Error(texts::kInvalidClassTypecast);
       FeedEntry& feed = feeds.emplace_back();
       for (const auto member : element.Members()) {
         // The later of two same-named members wins. A name is found by reading back from its
@@ -56,14 +59,14 @@ std::optional<std::vector<FeedEntry>> ReadFeeds(Os& os, const std::string& path)
 void ExportFeeds(const AppState& state, Os& os, View& view, const std::string& display_name) {
   const std::string* folder = ProfileFolder(state, display_name);
   if (folder == nullptr) {
-    view.ShowMessage("The selected profile is not exist.");
+    view.ShowMessage(texts::kProfileNotExist);
     return;
   }
   const std::optional<std::vector<FeedEntry>> feeds =
       ReadFeeds(os, state.UserDataDir + *folder + "\\Preferences");
   if (!feeds) return;  // not a JSON document: nothing written, nothing said
   WriteOpmlFile(os, kOpmlFileName, *feeds);
-  view.ShowMessage("Opml file is saved!");
+  view.ShowMessage(texts::kOpmlFileIsSaved);
 }
 
 }  // namespace orbelin

@@ -3,6 +3,8 @@
 
 #include "core/Error.h"
 #include "core/Os.h"
+#include "core/Texts.h"
+#include "export/Texts.h"
 #include "os/ErrorText.h"
 
 #include <array>
@@ -168,12 +170,12 @@ void WriteOpmlFile(Os& os, const std::string& name, const std::vector<FeedEntry>
   try {
     os.ReplaceFile(name, bytes);
   } catch (const OsError& e) {
-    throw Error("Cannot create file \"" + os.FullPath(name) + "\". " +
-                TrimSystemText(os.SystemErrorText(e.code())));
+    throw Error(
+        texts::CannotCreateFile(os.FullPath(name), TrimSystemText(os.SystemErrorText(e.code()))));
   } catch (const WriteFailed&) {
     // The new file was made, but its bytes could not be written out (a full disk, most often);
     // the system's reason under "Cannot create file" would tell the user the wrong thing.
-    throw Error("Stream write error");
+    throw Error(texts::kStreamWriteError);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "core/Error.h"
 #include "core/Os.h"
 #include "json/JSONValue.h"
+#include "json/Texts.h"
 #include "os/ErrorText.h"
 
 namespace orbelin {
@@ -19,8 +20,7 @@ JSONDocument LoadJSONFile(Os& os, const std::string& path) {
   try {
     content = os.ReadFile(path);
   } catch (const OsError& e) {
-    throw Error("Cannot open file \"" + path + "\". " +
-                TrimSystemText(os.SystemErrorText(e.code())));
+    throw Error(texts::CannotOpenFile(path, TrimSystemText(os.SystemErrorText(e.code()))));
   }
   // One byte-order mark is dropped; a second one stays text (and then is not JSON).
   const std::size_t start = content->view().starts_with("\xEF\xBB\xBF") ? std::size_t{3} : 0;
@@ -28,13 +28,13 @@ JSONDocument LoadJSONFile(Os& os, const std::string& path) {
   // strings raw line breaks are rejected either way. The document keeps the file open, so nobody
   // writes to it while its bytes are in use.
   std::optional<JSONDocument> document = JSONDocument::ParseUtf8(std::move(content), start);
-  if (!document) throw Error(kNoMapping);
+  if (!document) throw Error(texts::kNoMapping);
   return std::move(*document);
 }
 
 JSONValue AsObject(JSONValue value) {
   if (value.IsNone() || value.IsObject()) return value;
-  throw Error("Invalid class typecast");
+  throw Error(texts::kInvalidClassTypecast);
 }
 
 }  // namespace orbelin

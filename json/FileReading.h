@@ -9,14 +9,10 @@
 
 namespace orbelin {
 
-// The message of a file that is not valid UTF-8.
-inline constexpr const char* kNoMapping =
-    "No mapping for the Unicode character exists in the target multi-byte code page";
-
 // Reads the whole file, drops one UTF-8 byte-order mark and parses the rest. The document's root
 // is none when the text is not a JSON document (empty, blank, invalid, a top-level scalar, nested
 // too deep). Throws Error `Cannot open file "<path>". <system text>` when the file cannot be
-// opened, and Error kNoMapping when its bytes are not strict UTF-8.
+// opened, and Error texts::kNoMapping (json/Texts.h) when its bytes are not strict UTF-8.
 JSONDocument LoadJSONFile(Os& os, const std::string& path);
 
 // Takes a loaded value as an object: none stays none, an object stays itself, anything else throws

@@ -92,17 +92,9 @@ void JSONDocument::DataDeleter::operator()(JSONDocumentData* data) const noexcep
 JSONDocument::JSONDocument(JSONDocumentData* data) noexcept : data_(data) {}
 
 // The program reads with the widest kernel this processor runs.
-JSONDocument JSONDocument::Parse(std::string bytes, std::size_t start) {
-  return ParseWithKernel(std::move(bytes), start, scan::WidestKernel());
-}
-
 std::optional<JSONDocument> JSONDocument::ParseUtf8(std::unique_ptr<FileContent> content,
                                                     std::size_t start) {
   return ParseUtf8WithKernel(std::move(content), start, scan::WidestKernel());
-}
-
-bool JSONDocument::IsValidJSON(std::string_view text) {
-  return IsValidJSONWithKernel(text, scan::WidestKernel());
 }
 
 JSONDocument ParseWithKernel(std::string bytes, std::size_t start, const scan::Kernel& kernel) {

@@ -31,7 +31,8 @@ class JSONValue {
   [[nodiscard]] bool IsNone() const noexcept { return doc_ == nullptr; }
   explicit operator bool() const noexcept { return doc_ != nullptr; }
 
-  // Precondition for all below: not none.
+  // Everything below takes none as well, and the lookups rely on that: none is of kind Null, is
+  // neither an object nor an array, has empty text, counts no members or elements and has none.
   [[nodiscard]] JSONKind Kind() const noexcept;
   [[nodiscard]] bool IsObject() const noexcept { return doc_ && Kind() == JSONKind::Object; }
   [[nodiscard]] bool IsArray() const noexcept { return doc_ && Kind() == JSONKind::Array; }
@@ -126,22 +127,13 @@ class JSONDocument {
   JSONDocument& operator=(const JSONDocument&) = delete;
   ~JSONDocument();
 
-  // Parses bytes[start..] as one JSON document (RFC 8259). The root is none unless the text is an
-  // object or an array, nested at most kMaxDepth deep, followed by nothing but blanks (space, tab,
-  // CR, LF). Never throws for any input except std::bad_alloc.
-  static JSONDocument Parse(std::string bytes, std::size_t start = 0);
-
-  // Parses a file's content from start on as Parse does, and keeps the content (and with it the
-  // file) for as long as the document lives. Gives nothing when those bytes are not strict UTF-8,
-  // wherever the ill-formed sequence is and whatever the JSON around it.
+  // Parses a file's content from start on as one JSON document (RFC 8259), and keeps the content
+  // (and with it the file) for as long as the document lives. The root is none unless the text is
+  // an object or an array, nested at most kMaxDepth deep, followed by nothing but blanks (space,
+  // tab, CR, LF). Gives nothing when those bytes are not strict UTF-8, wherever the ill-formed
+  // sequence is and whatever the JSON around it. Never throws except std::bad_alloc.
   static std::optional<JSONDocument> ParseUtf8(std::unique_ptr<FileContent> content,
                                                std::size_t start = 0);
-
-  // The reader's verdict on the syntax alone: true when the text is one JSON value of any kind (a
-  // top-level scalar too), nested at most kMaxDepth deep, followed by nothing but blanks. Parse
-  // runs the same reader, so its root is an object or an array exactly when this holds and the
-  // value is one. Never throws except std::bad_alloc.
-  static bool IsValidJSON(std::string_view text);
 
   // Takes over the data the reader made (json/ReadWithKernel.h); nullptr gives a document whose
   // root is none. Nothing outside the reader can make such data.

@@ -1,7 +1,9 @@
 // The reader with the blocks described by a kernel of the caller's choice (one of
-// scan::AvailableKernels()), where JSONDocument's Parse, ParseUtf8 and IsValidJSON take the widest
-// this processor runs and mean the same. Every kernel gives the same results: the tests hold each
-// to that through these. The layers above the reader never choose a kernel, and do not see this.
+// scan::AvailableKernels()), where JSONDocument::ParseUtf8 takes the widest this processor runs and
+// means the same. ParseWithKernel reads bytes that need no UTF-8 check, and IsValidJSONWithKernel
+// gives the verdict on the syntax alone, a top-level scalar too. Every kernel gives the same
+// results: the tests hold each to that through these. The layers above the reader never choose a
+// kernel, and do not see this.
 #pragma once
 
 #include <cstddef>

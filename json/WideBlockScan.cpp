@@ -3,21 +3,21 @@
 // eight lanes and builds that scan with them, in namespace wide512.
 //
 // Only the code inside the target region is built for AVX-512; the entry point at the end is built
-// for any processor, and is only called where the processor has it.
+// for any processor, and is only called where the processor has it. A test build builds it all for
+// any processor over portable forms of the intrinsics (scan/Avx512Intrinsics.h).
 #include "json/WideBlockScan.h"
 
 #include "json/scan/Processor.h"
 
 #ifdef ORBELIN_AVX512
-#include <immintrin.h>
-
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 
+#include "json/scan/Avx512Intrinsics.h"
 #include "json/scan/Block.h"
 
-ORBELIN_TARGET_BEGIN("avx512f")
+ORBELIN_AVX512_BEGIN("avx512f")
 
 // Inside the region, so that its steps are built for AVX-512 here (and for any processor where
 // the block scan includes it).
@@ -47,7 +47,7 @@ inline unsigned Below(Lanes a, Lanes b) noexcept {
 }
 inline Lanes Where(unsigned lanes, std::uint64_t value) noexcept {
   return FromVector(
-      _mm512_maskz_set1_epi64(static_cast<__mmask8>(lanes), static_cast<long long>(value)));
+      _mm512_maskz_set1_epi64(static_cast<std::uint8_t>(lanes), static_cast<long long>(value)));
 }
 
 // Lane k, moved to the bottom and taken out, with no trip through memory. The zero-masked
@@ -109,7 +109,7 @@ inline void Transpose(const scan::BlockMasks* masks, Lanes (&columns)[8]) noexce
 #include "json/WideScanGroups.h"
 #undef ORBELIN_WIDE_FORM
 
-ORBELIN_TARGET_END
+ORBELIN_AVX512_END
 
 namespace orbelin {
 

@@ -37,7 +37,8 @@ using WideScan = std::size_t (*)(const scan::BlockMasks* masks, std::size_t bloc
                                  std::uint64_t* tokens) noexcept;
 
 #ifdef ORBELIN_AVX512
-// Groups of eight; runs only where the processor has AVX-512 F.
+// Groups of eight; runs only where the processor has AVX-512 F (or, in the test build that
+// emulates it, anywhere).
 std::size_t WideScanBlocks(const scan::BlockMasks* masks, std::size_t blocks, std::size_t at,
                            Carries& carries, std::size_t& last_opening,
                            std::uint64_t* tokens) noexcept;

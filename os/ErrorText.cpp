@@ -4,26 +4,34 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Texts.h"
+#include "os/Texts.h"
+
 namespace orbelin {
 
 std::string IoErrorText(std::uint32_t code) {
+  // 2 to 5 are Windows' own numbers. 100, 101 and 106 are not: they are the run-time library's
+  // numbers for its own text-file failures (reading past the end, a full disk on writing, a
+  // number that does not read), kept so that the table reads as the published one. Windows never
+  // gives them for a file (its 100 to 106 are semaphore errors, and a full disk is 112), so a
+  // probe, which only reads, shows none of them in practice.
   switch (code) {
     case 2:
-      return "File not found";
+      return texts::kFileNotFound;
     case 3:
-      return "Invalid filename";
+      return texts::kInvalidFilename;
     case 4:
-      return "Too many open files";
+      return texts::kTooManyOpenFiles;
     case 5:
-      return "File access denied";
+      return texts::kFileAccessDenied;
     case 100:
-      return "Read beyond end of file";
+      return texts::kReadBeyondEndOfFile;
     case 101:
-      return "Disk full";
+      return texts::kDiskFull;
     case 106:
-      return "Invalid numeric input";
+      return texts::kInvalidNumericInput;
     default:
-      return "I/O error " + std::to_string(code);
+      return texts::IoErrorNumber(code);
   }
 }
 

@@ -5,7 +5,7 @@
 
 namespace orbelin::automation {
 
-inline constexpr wchar_t kMainWindowClass[] = L"TForm1";
+inline constexpr const wchar_t* kMainWindowClass = L"TForm1";
 
 inline constexpr int kLabel1Id = 1001;
 inline constexpr int kLabel2Id = 1002;
@@ -15,7 +15,7 @@ inline constexpr int kProfilesId = 1005;  // cbb
 
 // On the main window and on every control: the LOGFONT height of its font (negative: character
 // height in pixels) as the property's handle value, and the face name as a global atom.
-inline constexpr wchar_t kFontHeightProp[] = L"Orbelin.FontHeight";
-inline constexpr wchar_t kFontFaceAtomProp[] = L"Orbelin.FontFace";
+inline constexpr const wchar_t* kFontHeightProp = L"Orbelin.FontHeight";
+inline constexpr const wchar_t* kFontFaceAtomProp = L"Orbelin.FontFace";
 
 }  // namespace orbelin::automation

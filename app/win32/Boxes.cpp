@@ -3,6 +3,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <array>
+#include <string>
+
 #include "app/win32/Handles.h"
 
 namespace orbelin::win32 {
@@ -11,51 +15,55 @@ namespace {
 // Esc reaches a dialog as the command IDCANCEL, which a task dialog allowed to be cancelled ends
 // on. Not every implementation does so without a Cancel button (Wine's does not), so the box ends
 // itself here, as the flag asks.
-LRESULT CALLBACK EndOnCancel(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                             DWORD_PTR) noexcept {
-  if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+LRESULT CALLBACK EndOnCancel(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                             DWORD_PTR /*data*/) noexcept {
+  if (message == WM_COMMAND && LOWORD(wparam) == IDCANCEL) {
     EndDialog(dialog, IDCANCEL);
     return 0;
   }
   if (message == WM_NCDESTROY) RemoveWindowSubclass(dialog, EndOnCancel, id);
-  return DefSubclassProc(dialog, message, wParam, lParam);
+  return DefSubclassProc(dialog, message, wparam, lparam);
 }
 
-HRESULT CALLBACK PlaceTaskDialog(HWND dialog, UINT notification, WPARAM, LPARAM,
-                                 LONG_PTR monitor) noexcept {
+HRESULT CALLBACK PlaceTaskDialog(HWND dialog, UINT notification, WPARAM /*wparam*/,
+                                 LPARAM /*lparam*/, LONG_PTR monitor) noexcept {
   // Constructed: sized but not yet shown. Created: the system may have placed it again since.
   if (notification == TDN_DIALOG_CONSTRUCTED || notification == TDN_CREATED)
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the callback's data is the monitor, as given
     CentreInWorkArea(dialog, reinterpret_cast<HMONITOR>(monitor));
   if (notification == TDN_CREATED) SetWindowSubclass(dialog, EndOnCancel, 1, 0);
   return S_OK;
 }
 
 // The monitor on which the system message box about to open on this thread belongs, until it has
-// been placed there.
-thread_local HMONITOR t_pendingBoxMonitor = nullptr;
+// been placed there. The hook that places it is given nothing of its own to carry it in.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+thread_local HMONITOR pending_box_monitor = nullptr;
 
 bool IsDialogWindow(HWND window) noexcept {
-  wchar_t name[16]{};
-  return GetClassNameW(window, name, 16) > 0 && lstrcmpW(name, L"#32770") == 0;
+  std::array<wchar_t, 16> name{};
+  return GetClassNameW(window, name.data(), static_cast<int>(name.size())) > 0 &&
+         lstrcmpW(name.data(), L"#32770") == 0;
 }
 
-LRESULT CALLBACK PlaceMessageBox(int code, WPARAM wParam, LPARAM lParam) noexcept {
+LRESULT CALLBACK PlaceMessageBox(int code, WPARAM wparam, LPARAM lparam) noexcept {
   // A message box is activated once it has its size and place, just before it is drawn.
-  if (code == HCBT_ACTIVATE && t_pendingBoxMonitor != nullptr) {
-    const auto box = reinterpret_cast<HWND>(wParam);
+  if (code == HCBT_ACTIVATE && pending_box_monitor != nullptr) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the hook is handed the window as a number
+    HWND box = reinterpret_cast<HWND>(wparam);
     if (IsDialogWindow(box)) {
-      CentreInWorkArea(box, t_pendingBoxMonitor);
-      t_pendingBoxMonitor = nullptr;
+      CentreInWorkArea(box, pending_box_monitor);
+      pending_box_monitor = nullptr;
     }
   }
-  return CallNextHookEx(nullptr, code, wParam, lParam);
+  return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
 void ShowSystemMessageBox(HWND owner, const std::wstring& text, UINT type) noexcept {
-  t_pendingBoxMonitor = MonitorForBox(owner);
+  pending_box_monitor = MonitorForBox(owner);
   const UniqueHook hook(SetWindowsHookExW(WH_CBT, PlaceMessageBox, nullptr, GetCurrentThreadId()));
   MessageBoxW(owner, text.c_str(), kApplicationTitle, type);
-  t_pendingBoxMonitor = nullptr;
+  pending_box_monitor = nullptr;
 }
 
 }  // namespace
@@ -74,10 +82,8 @@ void CentreInWorkArea(HWND window, HMONITOR monitor) noexcept {
   const int width = rect.right - rect.left;
   const int height = rect.bottom - rect.top;
   // A box larger than the work area keeps its top-left corner, and so its caption, inside it.
-  int x = work.left + (work.right - work.left - width) / 2;
-  int y = work.top + (work.bottom - work.top - height) / 2;
-  if (x < work.left) x = work.left;
-  if (y < work.top) y = work.top;
+  const int x = std::max(work.left, work.left + ((work.right - work.left - width) / 2));
+  const int y = std::max(work.top, work.top + ((work.bottom - work.top - height) / 2));
   SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -11,7 +11,7 @@
 namespace orbelin::win32 {
 
 // The caption of every window and box of the program.
-inline constexpr wchar_t kApplicationTitle[] = L"Orbelin";
+inline constexpr const wchar_t* kApplicationTitle = L"Orbelin";
 
 // The monitor a box belongs on: the one holding owner, or the primary monitor when there is no
 // owner yet (while the main window is being created).

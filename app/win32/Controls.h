@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "app/win32/Automation.h"
@@ -27,74 +28,81 @@ struct Box {
 inline constexpr int kClientWidth = 628;
 inline constexpr int kClientHeight = 442;
 
-inline constexpr wchar_t kFontFace[] = L"Segoe UI";
+inline constexpr const wchar_t* kFontFace = L"Segoe UI";
 inline constexpr int kWindowFontHeight = -12;   // 9 pt
 inline constexpr int kControlFontHeight = -16;  // 12 pt, for every control of the table
 
 // The controls, in the order of the table. Their names are the window's own (a short prefix of the
 // control's kind), the names the controls are known by; kept on purpose: do not rename them.
-enum class Control : std::size_t { Label1, txtToken, btnSave, Label2, cbb };
+// NOLINTNEXTLINE(readability-identifier-naming)
+enum class Control : std::uint8_t { Label1, txtToken, btnSave, Label2, cbb };
 
 // How a control's designed size gives way to its text in the real font.
-enum class Fit {
-  kText,  // at least as wide and as tall as its own text: a label
-  kLine,  // at least one line of text tall, with room around it
+enum class Fit : std::uint8_t {
+  Text,  // at least as wide and as tall as its own text: a label
+  Line,  // at least one line of text tall, with room around it
 };
 
 // Where a control goes when the window is resized.
-enum class Anchor {
-  kTop,         // keeps its place (lower only when something above it grew)
-  kBottomEdge,  // along the bottom edge, as wide as the window
+enum class Anchor : std::uint8_t {
+  Top,         // keeps its place (lower only when something above it grew)
+  BottomEdge,  // along the bottom edge, as wide as the window
 };
 
 struct ControlDesign {
-  Control control;
-  const wchar_t* name;
-  int id;  // the identifier other processes find it by
-  const wchar_t* className;
-  const wchar_t* text;  // nullptr: the token box's initial token, which the build sets
-  DWORD style;          // besides WS_CHILD, WS_VISIBLE and, for a tab stop, WS_TABSTOP | WS_GROUP
-  DWORD exStyle;
-  Box place;     // in the designed client area
-  int tabOrder;  // -1: not a tab stop
-  Fit fit;
-  Anchor anchor;
+  Control control{};
+  const wchar_t* name{};
+  int id{};  // the identifier other processes find it by
+  const wchar_t* class_name{};
+  const wchar_t* text{};  // nullptr: the token box's initial token, which the build sets
+  DWORD style{};          // besides WS_CHILD, WS_VISIBLE and, for a tab stop, WS_TABSTOP | WS_GROUP
+  DWORD ex_style{};
+  Box place;        // in the designed client area
+  int tab_order{};  // -1: not a tab stop
+  Fit fit{};
+  Anchor anchor{};
 };
 
-inline constexpr wchar_t kStaticClass[] = L"Static";
-inline constexpr wchar_t kEditClass[] = L"Edit";
-inline constexpr wchar_t kButtonClass[] = L"Button";
-inline constexpr wchar_t kComboBoxClass[] = L"ComboBox";
+inline constexpr const wchar_t* kStaticClass = L"Static";
+inline constexpr const wchar_t* kEditClass = L"Edit";
+inline constexpr const wchar_t* kButtonClass = L"Button";
+inline constexpr const wchar_t* kComboBoxClass = L"ComboBox";
 
 // In z-order, the order the controls are made in. A screen reader names an edit box or a
 // drop-down list after the static text just before it in that order, so each label comes directly
 // before the control it names. The system tabs through the tab stops in the same order.
 // clang-format off
 inline constexpr std::array<ControlDesign, 5> kControls{{
-  // control            name         id                        class
-  //   text
-  //   style                             exStyle
-  //   place (x, y, width, height)  tab order  fit         anchor
-  {Control::Label1,    L"Label1",   automation::kLabel1Id,    kStaticClass,
-     L"1. Input the token",
-     SS_LEFTNOWORDWRAP | SS_NOPREFIX,    0,
-     {32,  42, 121, 21},            -1,        Fit::kText, Anchor::kTop},
-  {Control::txtToken,  L"txtToken", automation::kTokenId,     kEditClass,
-     nullptr,
-     ES_LEFT | ES_AUTOHSCROLL,           WS_EX_CLIENTEDGE,
-     {32,  69, 393, 29},             0,        Fit::kLine, Anchor::kTop},
-  {Control::btnSave,   L"btnSave",  automation::kSaveId,      kButtonClass,
-     L"Save the Feeds",
-     BS_PUSHBUTTON,                      0,
-     { 0, 408, 628, 34},             1,        Fit::kLine, Anchor::kBottomEdge},
-  {Control::Label2,    L"Label2",   automation::kLabel2Id,    kStaticClass,
-     L"2. Select the profile of your Feeds",
-     SS_LEFTNOWORDWRAP | SS_NOPREFIX,    0,
-     {32, 107, 230, 21},            -1,        Fit::kText, Anchor::kTop},
-  {Control::cbb,       L"cbb",      automation::kProfilesId,  kComboBoxClass,
-     L"",
-     CBS_DROPDOWNLIST | WS_VSCROLL,      0,
-     {32, 134, 393, 29},             2,        Fit::kLine, Anchor::kTop},
+  {.control = Control::Label1,   .name = L"Label1",   .id = automation::kLabel1Id,
+   .class_name = kStaticClass,
+   .text = L"1. Input the token",
+   .style = SS_LEFTNOWORDWRAP | SS_NOPREFIX,  .ex_style = 0,
+   .place = {.x = 32, .y =  42, .width = 121, .height = 21},  .tab_order = -1,
+   .fit = Fit::Text,  .anchor = Anchor::Top},
+  {.control = Control::txtToken, .name = L"txtToken", .id = automation::kTokenId,
+   .class_name = kEditClass,
+   .text = nullptr,
+   .style = ES_LEFT | ES_AUTOHSCROLL,         .ex_style = WS_EX_CLIENTEDGE,
+   .place = {.x = 32, .y =  69, .width = 393, .height = 29},  .tab_order = 0,
+   .fit = Fit::Line,  .anchor = Anchor::Top},
+  {.control = Control::btnSave,  .name = L"btnSave",  .id = automation::kSaveId,
+   .class_name = kButtonClass,
+   .text = L"Save the Feeds",
+   .style = BS_PUSHBUTTON,                    .ex_style = 0,
+   .place = {.x =  0, .y = 408, .width = 628, .height = 34},  .tab_order = 1,
+   .fit = Fit::Line,  .anchor = Anchor::BottomEdge},
+  {.control = Control::Label2,   .name = L"Label2",   .id = automation::kLabel2Id,
+   .class_name = kStaticClass,
+   .text = L"2. Select the profile of your Feeds",
+   .style = SS_LEFTNOWORDWRAP | SS_NOPREFIX,  .ex_style = 0,
+   .place = {.x = 32, .y = 107, .width = 230, .height = 21},  .tab_order = -1,
+   .fit = Fit::Text,  .anchor = Anchor::Top},
+  {.control = Control::cbb,      .name = L"cbb",      .id = automation::kProfilesId,
+   .class_name = kComboBoxClass,
+   .text = L"",
+   .style = CBS_DROPDOWNLIST | WS_VSCROLL,    .ex_style = 0,
+   .place = {.x = 32, .y = 134, .width = 393, .height = 29},  .tab_order = 2,
+   .fit = Fit::Line,  .anchor = Anchor::Top},
 }};
 // clang-format on
 
@@ -105,7 +113,7 @@ inline constexpr std::size_t kControlCount = kControls.size();
 }
 
 [[nodiscard]] constexpr bool IsClass(const ControlDesign& design, std::wstring_view name) noexcept {
-  return std::wstring_view(design.className) == name;
+  return std::wstring_view(design.class_name) == name;
 }
 
 // A drop-down list's window is as tall as the list when open; its place is the closed list.
@@ -125,8 +133,8 @@ constexpr bool RowsFollowTheEnumeration() {
 constexpr bool TabStopsComeInTheirTabOrder() {
   int next = 0;
   for (const ControlDesign& design : kControls) {
-    if (design.tabOrder < 0) continue;
-    if (design.tabOrder != next) return false;
+    if (design.tab_order < 0) continue;
+    if (design.tab_order != next) return false;
     ++next;
   }
   return true;

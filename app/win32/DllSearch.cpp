@@ -9,9 +9,9 @@ namespace orbelin::win32 {
 void RestrictDllSearchToSystem() noexcept {
   // Present on Windows 8 and later, and on Windows 7 with its loader update.
   using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-  const auto setDirectories =
+  const auto set_directories =
       SystemFunction<SetDefaultDllDirectoriesFn>(L"kernel32.dll", "SetDefaultDllDirectories");
-  if (setDirectories != nullptr) setDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (set_directories != nullptr) set_directories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   // The working directory is never searched either, whatever the system's default.
   SetDllDirectoryW(L"");
 }

@@ -12,7 +12,7 @@ using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT
 using GetSystemMetricsForDpiFn = int(WINAPI*)(int, UINT);
 
 UINT SystemDpi() noexcept {
-  const HDC screen = GetDC(nullptr);
+  HDC screen = GetDC(nullptr);
   if (screen == nullptr) return kDesignDpi;
   const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
@@ -22,30 +22,30 @@ UINT SystemDpi() noexcept {
 }  // namespace
 
 UINT DpiOf(HWND window) noexcept {
-  static const auto getDpiForWindow =
+  static const auto get_dpi_for_window =
       SystemFunction<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow");
-  if (getDpiForWindow != nullptr && window != nullptr) {
-    const UINT dpi = getDpiForWindow(window);
+  if (get_dpi_for_window != nullptr && window != nullptr) {
+    const UINT dpi = get_dpi_for_window(window);
     if (dpi != 0) return dpi;
   }
   return SystemDpi();
 }
 
-RECT WindowRectForClient(int width, int height, DWORD style, DWORD exStyle, UINT dpi) noexcept {
-  static const auto adjustForDpi =
+RECT WindowRectForClient(int width, int height, DWORD style, DWORD ex_style, UINT dpi) noexcept {
+  static const auto adjust_for_dpi =
       SystemFunction<AdjustWindowRectExForDpiFn>(L"user32.dll", "AdjustWindowRectExForDpi");
   RECT rect{0, 0, width, height};
-  if (adjustForDpi == nullptr || !adjustForDpi(&rect, style, FALSE, exStyle, dpi)) {
+  if (adjust_for_dpi == nullptr || !adjust_for_dpi(&rect, style, FALSE, ex_style, dpi)) {
     rect = RECT{0, 0, width, height};
-    AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+    AdjustWindowRectEx(&rect, style, FALSE, ex_style);
   }
   return RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};
 }
 
 int SystemMetric(int index, UINT dpi) noexcept {
-  static const auto metricForDpi =
+  static const auto metric_for_dpi =
       SystemFunction<GetSystemMetricsForDpiFn>(L"user32.dll", "GetSystemMetricsForDpi");
-  if (metricForDpi != nullptr) return metricForDpi(index, dpi);
+  if (metric_for_dpi != nullptr) return metric_for_dpi(index, dpi);
   return GetSystemMetrics(index);
 }
 

@@ -17,7 +17,7 @@ inline constexpr UINT kDesignDpi = 96;
 [[nodiscard]] UINT DpiOf(HWND window) noexcept;
 
 // The window rectangle (at 0, 0) whose client area is width x height for this style at dpi.
-[[nodiscard]] RECT WindowRectForClient(int width, int height, DWORD style, DWORD exStyle,
+[[nodiscard]] RECT WindowRectForClient(int width, int height, DWORD style, DWORD ex_style,
                                        UINT dpi) noexcept;
 
 // GetSystemMetrics for a given DPI.

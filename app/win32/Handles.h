@@ -37,12 +37,14 @@ class MeasuringDC {
       : window_(window), dc_(GetDC(window)), previous_(dc_ ? SelectObject(dc_, font) : nullptr) {}
   MeasuringDC(const MeasuringDC&) = delete;
   MeasuringDC& operator=(const MeasuringDC&) = delete;
+  MeasuringDC(MeasuringDC&&) = delete;
+  MeasuringDC& operator=(MeasuringDC&&) = delete;
   ~MeasuringDC() {
     if (dc_ == nullptr) return;
     if (previous_ != nullptr) SelectObject(dc_, previous_);
     ReleaseDC(window_, dc_);
   }
-  [[nodiscard]] HDC get() const noexcept { return dc_; }
+  [[nodiscard]] HDC Get() const noexcept { return dc_; }
 
  private:
   HWND window_;

@@ -2,7 +2,10 @@
 #include "app/win32/Layout.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 
+#include "app/win32/Controls.h"
 #include "app/win32/Dpi.h"
 
 namespace orbelin::win32 {
@@ -16,7 +19,7 @@ constexpr int kBottomGap = 16;
 
 }  // namespace
 
-FormLayout LayOutForm(unsigned dpi, int clientWidth, int clientHeight,
+FormLayout LayOutForm(unsigned dpi, int client_width, int client_height,
                       const MeasuredText& text) noexcept {
   const auto s = [dpi](int designed) { return Scale(designed, dpi); };
   FormLayout form;
@@ -24,15 +27,18 @@ FormLayout LayOutForm(unsigned dpi, int clientWidth, int clientHeight,
   // Each control at its designed size, grown to its text.
   for (const ControlDesign& design : kControls) {
     Box& box = form.boxes[static_cast<std::size_t>(design.control)];
-    box = {s(design.place.x), s(design.place.y), s(design.place.width), s(design.place.height)};
+    box = {.x = s(design.place.x),
+           .y = s(design.place.y),
+           .width = s(design.place.width),
+           .height = s(design.place.height)};
     const TextExtent& own = text.text[static_cast<std::size_t>(design.control)];
     switch (design.fit) {
-      case Fit::kText:
+      case Fit::Text:
         box.width = std::max(box.width, own.width);
         box.height = std::max(box.height, own.height);
         break;
-      case Fit::kLine:
-        box.height = std::max(box.height, text.lineHeight + s(kLinePadding));
+      case Fit::Line:
+        box.height = std::max(box.height, text.line_height + s(kLinePadding));
         break;
     }
   }
@@ -41,9 +47,9 @@ FormLayout LayOutForm(unsigned dpi, int clientWidth, int clientHeight,
   // exactly as much.
   std::array<int, kControlCount> pushed{};
   for (const ControlDesign& below : kControls) {
-    if (below.anchor != Anchor::kTop) continue;
+    if (below.anchor != Anchor::Top) continue;
     for (const ControlDesign& above : kControls) {
-      if (above.anchor != Anchor::kTop || above.place.Bottom() > below.place.y) continue;
+      if (above.anchor != Anchor::Top || above.place.Bottom() > below.place.y) continue;
       pushed[static_cast<std::size_t>(below.control)] +=
           form[above.control].height - s(above.place.height);
     }
@@ -52,7 +58,7 @@ FormLayout LayOutForm(unsigned dpi, int clientWidth, int clientHeight,
   int widest = 0;
   int margin = s(kClientWidth);
   for (const ControlDesign& design : kControls) {
-    if (design.anchor != Anchor::kTop) continue;
+    if (design.anchor != Anchor::Top) continue;
     Box& box = form.boxes[static_cast<std::size_t>(design.control)];
     box.y += pushed[static_cast<std::size_t>(design.control)];
     lowest = std::max(lowest, box.Bottom());
@@ -61,19 +67,19 @@ FormLayout LayOutForm(unsigned dpi, int clientWidth, int clientHeight,
   }
 
   // Along the bottom edge, full width, the first of the table lowest.
-  int bottom = clientHeight;
-  int bottomBand = 0;
+  int bottom = client_height;
+  int bottom_band = 0;
   for (const ControlDesign& design : kControls) {
-    if (design.anchor != Anchor::kBottomEdge) continue;
+    if (design.anchor != Anchor::BottomEdge) continue;
     Box& box = form.boxes[static_cast<std::size_t>(design.control)];
     bottom -= box.height;
-    bottomBand += box.height;
-    box = {0, bottom, clientWidth, box.height};
+    bottom_band += box.height;
+    box = {.x = 0, .y = bottom, .width = client_width, .height = box.height};
   }
 
   // As much room right of the widest control as left of the controls.
-  form.minClientWidth = widest + margin;
-  form.minClientHeight = lowest + s(kBottomGap) + bottomBand;
+  form.min_client_width = widest + margin;
+  form.min_client_height = lowest + s(kBottomGap) + bottom_band;
   return form;
 }
 

@@ -17,7 +17,7 @@ struct TextExtent {
 // What the layout needs to know about the text, measured with the controls' font at the DPI.
 struct MeasuredText {
   std::array<TextExtent, kControlCount> text{};  // each control's own text, where it fits to it
-  int lineHeight = 0;                            // one line of the controls' font
+  int line_height = 0;                           // one line of the controls' font
 
   [[nodiscard]] TextExtent& operator[](Control control) noexcept {
     return text[static_cast<std::size_t>(control)];
@@ -26,16 +26,16 @@ struct MeasuredText {
 
 struct FormLayout {
   std::array<Box, kControlCount> boxes{};  // a drop-down list's is the closed list
-  int minClientWidth = 0;
-  int minClientHeight = 0;
+  int min_client_width = 0;
+  int min_client_height = 0;
 
   [[nodiscard]] const Box& operator[](Control control) const noexcept {
     return boxes[static_cast<std::size_t>(control)];
   }
 };
 
-// The controls for a client area of clientWidth x clientHeight at dpi.
-[[nodiscard]] FormLayout LayOutForm(unsigned dpi, int clientWidth, int clientHeight,
+// The controls for a client area of client_width x client_height at dpi.
+[[nodiscard]] FormLayout LayOutForm(unsigned dpi, int client_width, int client_height,
                                     const MeasuredText& text) noexcept;
 
 }  // namespace orbelin::win32

@@ -5,14 +5,24 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "app/Handlers.h"
+#include "app/Texts.h"
 #include "app/win32/Automation.h"
 #include "app/win32/Boxes.h"
+#include "app/win32/Controls.h"
 #include "app/win32/Dpi.h"
+#include "app/win32/Handles.h"
+#include "app/win32/Layout.h"
 #include "os/win32/Wide.h"
 #include "core/Error.h"
+#include "core/Os.h"
+#include "profiles/Profiles.h"
 
 #ifndef ORBELIN_DEFAULT_TOKEN
 #error "ORBELIN_DEFAULT_TOKEN must be defined by the build"
@@ -39,7 +49,7 @@ UniqueFont MakeFont(int height) noexcept {
   font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
   font.lfQuality = DEFAULT_QUALITY;
   font.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-  lstrcpynW(font.lfFaceName, kFontFace, LF_FACESIZE);
+  lstrcpynW(std::data(font.lfFaceName), kFontFace, LF_FACESIZE);
   return UniqueFont(CreateFontIndirectW(&font));
 }
 
@@ -50,20 +60,22 @@ HICON LoadIconSized(HINSTANCE instance, int width, int height, UINT flags) noexc
 
 // Made in the table's order, each goes to the bottom of the z-order, after the one before.
 HWND MakeControl(HWND parent, HINSTANCE instance, const ControlDesign& design) {
-  static const std::wstring defaultToken = ToWide(ORBELIN_DEFAULT_TOKEN);
-  const wchar_t* text = design.text != nullptr ? design.text : defaultToken.c_str();
+  static const std::wstring default_token = ToWide(ORBELIN_DEFAULT_TOKEN);
+  const wchar_t* text = design.text != nullptr ? design.text : default_token.c_str();
   DWORD style = WS_CHILD | WS_VISIBLE | design.style;
   // Each tab stop a group of its own, so that the arrow keys stay inside the control.
-  if (design.tabOrder >= 0) style |= WS_TABSTOP | WS_GROUP;
-  const HWND control =
-      CreateWindowExW(design.exStyle, design.className, text, style, 0, 0, 0, 0, parent,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(design.id)), instance, nullptr);
-  if (control == nullptr) throw Error("The window's controls cannot be created");
+  if (design.tab_order >= 0) style |= WS_TABSTOP | WS_GROUP;
+  // A child window's menu is its identifier.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
+  auto* const menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(design.id));
+  HWND control = CreateWindowExW(design.ex_style, design.class_name, text, style, 0, 0, 0, 0,
+                                 parent, menu, instance, nullptr);
+  if (control == nullptr) throw Error(texts::kControlsNotCreated);
   if (IsClass(design, kEditClass)) {
     // 0 lifts the edit box's limit to the largest there is.
-    SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
+    Edit_LimitText(control, 0);
   } else if (IsDropDownList(design)) {
-    SendMessageW(control, CB_SETMINVISIBLE, kVisibleProfiles, 0);
+    ComboBox_SetMinVisible(control, kVisibleProfiles);
   }
   return control;
 }
@@ -77,25 +89,29 @@ void Place(HWND control, const Box& box) noexcept {
 // and read in the control's own terms, which may not match each other, so the result is measured
 // and corrected once.
 void SetClosedHeight(HWND combo, int height) noexcept {
-  const auto closedHeight = [combo] {
+  const auto closed_height = [combo] {
     RECT rect{};
     GetWindowRect(combo, &rect);
     return static_cast<int>(rect.bottom - rect.top);
   };
+  // The field is item -1. windowsx.h's ComboBox_GetItemHeight reads item 0, the list's, and its
+  // ComboBox_SetItemHeight casts the height in the old style, which the warnings refuse: the
+  // field's two messages are sent as they are.
   const auto field =
       static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
   if (field <= 0) return;
-  int wanted = field + height - closedHeight();
+  int wanted = field + height - closed_height();
   for (int attempt = 0; attempt < 2 && wanted > 0; ++attempt) {
     SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), wanted);
-    const int missing = height - closedHeight();
+    const int missing = height - closed_height();
     if (missing == 0) break;
     wanted += missing;
   }
 }
 
 void SetProp(HWND window, const wchar_t* name, INT_PTR value) noexcept {
-  SetPropW(window, name, reinterpret_cast<HANDLE>(value));
+  // A property's value is a handle; this one carries a number.
+  SetPropW(window, name, reinterpret_cast<HANDLE>(value));  // NOLINT(performance-no-int-to-ptr)
 }
 
 }  // namespace
@@ -108,35 +124,35 @@ TForm1::~TForm1() {
 }
 
 void TForm1::Create() {
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  if (!GetClassInfoExW(instance_, automation::kMainWindowClass, &windowClass)) {
-    windowClass = WNDCLASSEXW{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = instance_;
-    windowClass.hIcon = LoadIconSized(instance_, GetSystemMetrics(SM_CXICON),
-                                      GetSystemMetrics(SM_CYICON), LR_SHARED);
-    windowClass.hIconSm = LoadIconSized(instance_, GetSystemMetrics(SM_CXSMICON),
-                                        GetSystemMetrics(SM_CYSMICON), LR_SHARED);
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    windowClass.lpszClassName = automation::kMainWindowClass;
-    if (RegisterClassExW(&windowClass) == 0) throw Error("The main window cannot be created");
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  if (!GetClassInfoExW(instance_, automation::kMainWindowClass, &window_class)) {
+    window_class = WNDCLASSEXW{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = WindowProc;
+    window_class.hInstance = instance_;
+    window_class.hIcon = LoadIconSized(instance_, GetSystemMetrics(SM_CXICON),
+                                       GetSystemMetrics(SM_CYICON), LR_SHARED);
+    window_class.hIconSm = LoadIconSized(instance_, GetSystemMetrics(SM_CXSMICON),
+                                         GetSystemMetrics(SM_CYSMICON), LR_SHARED);
+    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    window_class.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    window_class.lpszClassName = automation::kMainWindowClass;
+    if (RegisterClassExW(&window_class) == 0) throw Error(texts::kMainWindowNotCreated);
   }
 
   // Made where it will be shown, so that it is created at that monitor's DPI.
-  const HMONITOR primary = MonitorForBox(nullptr);
+  HMONITOR primary = MonitorForBox(nullptr);
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
   GetMonitorInfoW(primary, &monitor);
   if (CreateWindowExW(kExStyle, automation::kMainWindowClass, kApplicationTitle, kStyle,
                       monitor.rcWork.left, monitor.rcWork.top, kClientWidth, kClientHeight, nullptr,
                       nullptr, instance_, this) == nullptr) {
-    throw Error("The main window cannot be created");
+    throw Error(texts::kMainWindowNotCreated);
   }
   dpi_ = DpiOf(handle_);
-  fontFace_.reset(GlobalAddAtomW(kFontFace));
+  font_face_.Reset(GlobalAddAtomW(kFontFace));
 
   CreateControls();
   ApplyDpi();
@@ -173,15 +189,13 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::ApplyDpi() {
-  UniqueFont windowFont = MakeFont(Scale(kWindowFontHeight, dpi_));
-  UniqueFont controlFont = MakeFont(Scale(kControlFontHeight, dpi_));
+  UniqueFont window_font = MakeFont(Scale(kWindowFontHeight, dpi_));
+  UniqueFont control_font = MakeFont(Scale(kControlFontHeight, dpi_));
   // The controls take the new font before the old one is deleted.
-  for (const ControlDesign& design : kControls) {
-    SendMessageW(HandleOf(design.control), WM_SETFONT, reinterpret_cast<WPARAM>(controlFont.get()),
-                 TRUE);
-  }
-  windowFont_ = std::move(windowFont);
-  controlFont_ = std::move(controlFont);
+  for (const ControlDesign& design : kControls)
+    SetWindowFont(HandleOf(design.control), control_font.Get(), TRUE);
+  window_font_ = std::move(window_font);
+  control_font_ = std::move(control_font);
   measured_ = MeasureText();
 
   const FormLayout form = LayOutForm(dpi_, 0, 0, measured_);
@@ -198,24 +212,24 @@ void TForm1::UpdateIcons() {
       LoadIconSized(instance_, SystemMetric(SM_CXICON, dpi_), SystemMetric(SM_CYICON, dpi_), 0));
   UniqueIcon small(LoadIconSized(instance_, SystemMetric(SM_CXSMICON, dpi_),
                                  SystemMetric(SM_CYSMICON, dpi_), 0));
-  if (big) SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
-  if (small) SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
-  if (big) bigIcon_ = std::move(big);
-  if (small) smallIcon_ = std::move(small);
+  if (big) SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Get()));
+  if (small) SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Get()));
+  if (big) big_icon_ = std::move(big);
+  if (small) small_icon_ = std::move(small);
 }
 
 MeasuredText TForm1::MeasureText() const {
   MeasuredText text;
-  const MeasuringDC dc(handle_, controlFont_.get());
-  if (dc.get() == nullptr) return text;
+  const MeasuringDC dc(handle_, control_font_.Get());
+  if (dc.Get() == nullptr) return text;
   for (const ControlDesign& design : kControls) {
-    if (design.fit != Fit::kText || design.text == nullptr) continue;
+    if (design.fit != Fit::Text || design.text == nullptr) continue;
     SIZE size{};
-    GetTextExtentPoint32W(dc.get(), design.text, lstrlenW(design.text), &size);
-    text[design.control] = TextExtent{size.cx, size.cy};
+    GetTextExtentPoint32W(dc.Get(), design.text, lstrlenW(design.text), &size);
+    text[design.control] = TextExtent{.width = size.cx, .height = size.cy};
   }
   TEXTMETRICW metrics{};
-  if (GetTextMetricsW(dc.get(), &metrics)) text.lineHeight = metrics.tmHeight;
+  if (GetTextMetricsW(dc.Get(), &metrics)) text.line_height = metrics.tmHeight;
   return text;
 }
 
@@ -230,11 +244,11 @@ void TForm1::LayOut() {
   if (HandleOf(kControls.back().control) == nullptr) return;
   const FormLayout form = CurrentLayout();
   for (const ControlDesign& design : kControls) {
-    const HWND control = HandleOf(design.control);
+    HWND control = HandleOf(design.control);
     Box box = form[design.control];
     if (IsDropDownList(design)) {
       // A drop-down list's window height is its height when open.
-      const auto item = static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, 0, 0));
+      const int item = ComboBox_GetItemHeight(control);
       box.height += kVisibleProfiles * std::max(item, 1) + Scale(2, dpi_);
     }
     Place(control, box);
@@ -242,7 +256,7 @@ void TForm1::LayOut() {
 }
 
 void TForm1::PublishFonts() noexcept {
-  const auto face = static_cast<INT_PTR>(fontFace_.get());
+  const auto face = static_cast<INT_PTR>(font_face_.Get());
   SetProp(handle_, automation::kFontHeightProp, Scale(kWindowFontHeight, dpi_));
   SetProp(handle_, automation::kFontFaceAtomProp, face);
   for (const ControlDesign& design : kControls) {
@@ -261,10 +275,10 @@ void TForm1::WithdrawFonts() noexcept {
   for (const ControlDesign& design : kControls) withdraw(HandleOf(design.control));
 }
 
-void TForm1::Show(int showCommand) noexcept {
-  ShowWindow(handle_, showCommand);
+void TForm1::Show(int show_command) noexcept {
+  ShowWindow(handle_, show_command);
   UpdateWindow(handle_);
-  const HWND focused = GetFocus();
+  HWND focused = GetFocus();
   if (focused == nullptr || !IsChild(handle_, focused)) SetFocus(focus_);
 }
 
@@ -281,9 +295,9 @@ void TForm1::ShowModal(ShowBox&& show) {
   // While the window is still being made it is hidden: the box then has no owner, so that it
   // gets a task-bar button of its own, and belongs on the primary monitor.
   const bool shown = handle_ != nullptr && IsWindowVisible(handle_);
-  const HWND focused = GetFocus();
+  HWND focused = GetFocus();
   if (shown && focused != nullptr && IsChild(handle_, focused)) focus_ = focused;
-  show(shown ? handle_ : nullptr);
+  std::forward<ShowBox>(show)(shown ? handle_ : nullptr);
   if (!shown || !IsWindow(handle_)) return;
   if (GetActiveWindow() != handle_) SetActiveWindow(handle_);
   if (focus_ != nullptr && IsWindow(focus_)) SetFocus(focus_);
@@ -301,50 +315,53 @@ void TForm1::ShowFailure(const std::string& text) {
 
 void TForm1::AddProfile(const std::string& name) {
   const std::wstring item = ToWide(name);
-  const LRESULT index = SendMessageW(cbb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+  const int index = ComboBox_AddString(cbb, item.c_str());
   if (index == CB_ERR || index == CB_ERRSPACE) throw std::bad_alloc();
 }
 
 std::string TForm1::TokenText() const {
-  const int length = GetWindowTextLengthW(txtToken);
+  const int length = Edit_GetTextLength(txtToken);
   if (length <= 0) return {};
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const int copied = GetWindowTextW(txtToken, text.data(), length + 1);
+  const int copied = Edit_GetText(txtToken, text.data(), length + 1);
   text.resize(static_cast<std::size_t>(std::max(copied, 0)));
   return FromWide(text);
 }
 
 std::string TForm1::ProfileText() const {
-  const LRESULT index = SendMessageW(cbb, CB_GETCURSEL, 0, 0);
-  if (index < 0) return {};
-  const auto item = static_cast<WPARAM>(index);
-  const LRESULT length = SendMessageW(cbb, CB_GETLBTEXTLEN, item, 0);
+  const int item = ComboBox_GetCurSel(cbb);
+  if (item < 0) return {};
+  const int length = ComboBox_GetLBTextLen(cbb, item);
   if (length <= 0) return {};
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const LRESULT copied =
-      SendMessageW(cbb, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<std::size_t>(std::max<LRESULT>(copied, 0)));
+  const int copied = ComboBox_GetLBText(cbb, item, text.data());
+  text.resize(static_cast<std::size_t>(std::max(copied, 0)));
   return FromWide(text);
 }
 
-LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                    LPARAM lParam) noexcept {
+LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wparam,
+                                    LPARAM lparam) noexcept {
+  // The window's own data, and the creation data of WM_NCCREATE, are pointers passed as numbers.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   auto* self = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (message == WM_NCCREATE) {
-    self = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
+    self = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     self->handle_ = window;
   }
-  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  if (self == nullptr) return DefWindowProcW(window, message, wparam, lparam);
   try {
-    return self->HandleMessage(message, wParam, lParam);
+    return self->HandleMessage(message, wparam, lparam);
   } catch (...) {
     // Nothing may unwind through the system's code. The handlers report their own failures;
     // what is left here is running out of memory while laying out, which the default handles.
-    return DefWindowProcW(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wparam, lparam);
   }
 }
 
+// HANDLE_MSG reads the message's parameters by the names wParam and lParam.
+// NOLINTNEXTLINE(readability-identifier-naming)
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     HANDLE_MSG(handle_, WM_COMMAND, OnCommand);
@@ -357,6 +374,8 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     HANDLE_MSG(handle_, WM_DESTROY, OnDestroy);
     HANDLE_MSG(handle_, WM_NCDESTROY, OnNcDestroy);
     case WM_DPICHANGED:
+      // windowsx.h has no cracker for it: the suggested rectangle comes as a pointer.
+      // NOLINTNEXTLINE(performance-no-int-to-ptr)
       OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
     default:
@@ -374,7 +393,7 @@ void TForm1::OnCommand(HWND window, int id, HWND control, UINT code) {
 
 HBRUSH TForm1::OnCtlColorStatic(HWND window, HDC dc, HWND control, int /*type*/) {
   // The labels in the window-text colour on the button face, whatever the system's default.
-  const bool label = std::any_of(kControls.begin(), kControls.end(), [&](const ControlDesign& d) {
+  const bool label = std::ranges::any_of(kControls, [&](const ControlDesign& d) {
     return IsClass(d, kStaticClass) && HandleOf(d.control) == control;
   });
   if (!label) return FORWARD_WM_CTLCOLORSTATIC(window, dc, control, DefWindowProcW);
@@ -388,7 +407,7 @@ void TForm1::OnSize(HWND /*window*/, UINT /*state*/, int /*width*/, int /*height
 void TForm1::OnGetMinMaxInfo(HWND /*window*/, MINMAXINFO* limits) {
   const FormLayout form = LayOutForm(dpi_, 0, 0, measured_);
   const RECT frame =
-      WindowRectForClient(form.minClientWidth, form.minClientHeight, kStyle, kExStyle, dpi_);
+      WindowRectForClient(form.min_client_width, form.min_client_height, kStyle, kExStyle, dpi_);
   limits->ptMinTrackSize = POINT{frame.right, frame.bottom};
 }
 
@@ -410,7 +429,7 @@ void TForm1::OnSysCommand(HWND window, UINT command, int x, int y) {
 void TForm1::OnActivate(HWND window, UINT state, HWND other, BOOL minimised) {
   // A top-level window that is not a dialog has to keep track of its focus itself.
   if (state == WA_INACTIVE) {
-    const HWND focused = GetFocus();
+    HWND focused = GetFocus();
     if (focused != nullptr && IsChild(handle_, focused)) focus_ = focused;
   } else if (!minimised && focus_ != nullptr && IsWindow(focus_)) {
     SetFocus(focus_);
@@ -419,7 +438,7 @@ void TForm1::OnActivate(HWND window, UINT state, HWND other, BOOL minimised) {
   FORWARD_WM_ACTIVATE(window, state, other, minimised, DefWindowProcW);
 }
 
-HFONT TForm1::OnGetFont(HWND /*window*/) { return windowFont_.get(); }
+HFONT TForm1::OnGetFont(HWND /*window*/) { return window_font_.Get(); }
 
 void TForm1::OnDestroy(HWND /*window*/) {
   WithdrawFonts();

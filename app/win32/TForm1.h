@@ -20,18 +20,23 @@ namespace orbelin::win32 {
 class TForm1 final : public View {
  public:
   TForm1(HINSTANCE instance, Os& os, AppState& state) noexcept;
+  // The window keeps the object's address, so it stays where it was made.
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+  TForm1(TForm1&&) = delete;
+  TForm1& operator=(TForm1&&) = delete;
   ~TForm1() override;
 
   // Makes the window and its controls, hidden, centred on the primary monitor, then runs
   // FormCreate. Throws Error when the window cannot be made.
   void Create();
   // Shows the window and gives the token box the keyboard focus.
-  void Show(int showCommand) noexcept;
+  void Show(int show_command) noexcept;
   [[nodiscard]] HWND Handle() const noexcept { return handle_; }
 
   // The window's handlers, each run so that no failure escapes it.
   void FormCreate() noexcept;
-  void btnSaveClick() noexcept;
+  void btnSaveClick() noexcept;  // NOLINT(readability-identifier-naming)
 
   void ShowMessage(const std::string& text) override;
   void ShowFailure(const std::string& text) override;
@@ -40,15 +45,17 @@ class TForm1 final : public View {
   [[nodiscard]] std::string ProfileText() const override;
 
   // The controls; the table in app/win32/Controls.h gives the order they are made in.
-  HWND txtToken = nullptr;
-  HWND btnSave = nullptr;
+  HWND txtToken = nullptr;  // NOLINT(readability-identifier-naming)
+  HWND btnSave = nullptr;   // NOLINT(readability-identifier-naming)
   HWND cbb = nullptr;
-  HWND Label1 = nullptr;
-  HWND Label2 = nullptr;
+  HWND Label1 = nullptr;  // NOLINT(readability-identifier-naming)
+  HWND Label2 = nullptr;  // NOLINT(readability-identifier-naming)
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
-                                     LPARAM lParam) noexcept;
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam,
+                                     LPARAM lparam) noexcept;
+  // HANDLE_MSG reads the message's parameters by the names wParam and lParam.
+  // NOLINTNEXTLINE(readability-identifier-naming)
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   // One function for each message the window handles itself.
@@ -57,7 +64,7 @@ class TForm1 final : public View {
   void OnSize(HWND window, UINT state, int width, int height);
   void OnGetMinMaxInfo(HWND window, MINMAXINFO* limits);
   void OnDpiChanged(UINT dpi, const RECT& suggested);
-  void OnSysCommand(HWND window, UINT command, int x, int y);
+  static void OnSysCommand(HWND window, UINT command, int x, int y);
   void OnActivate(HWND window, UINT state, HWND other, BOOL minimised);
   HFONT OnGetFont(HWND window);
   void OnDestroy(HWND window);
@@ -83,11 +90,11 @@ class TForm1 final : public View {
   HWND handle_ = nullptr;
   UINT dpi_ = 96;
   MeasuredText measured_;  // the labels' text and a line, in the controls' font at dpi_
-  UniqueFont windowFont_;
-  UniqueFont controlFont_;
-  UniqueIcon bigIcon_;
-  UniqueIcon smallIcon_;
-  UniqueGlobalAtom fontFace_;
+  UniqueFont window_font_;
+  UniqueFont control_font_;
+  UniqueIcon big_icon_;
+  UniqueIcon small_icon_;
+  UniqueGlobalAtom font_face_;
   // The control that gets the keyboard focus back when the window is activated again.
   HWND focus_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "app/Handlers.h"
+#include "app/Texts.h"
 #include "app/win32/Boxes.h"
 #include "app/win32/DllSearch.h"
 #include "app/win32/TForm1.h"
@@ -15,14 +16,14 @@
 
 namespace {
 
-int RunMessageLoop(HWND mainWindow) noexcept {
+int RunMessageLoop(HWND main_window) noexcept {
   MSG message{};
   for (;;) {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got == 0) return static_cast<int>(message.wParam);
     if (got == -1) return 1;
     // Tab, Shift+Tab, Enter and Space on the button work as in a dialog.
-    if (mainWindow != nullptr && IsWindow(mainWindow) && IsDialogMessageW(mainWindow, &message))
+    if (main_window != nullptr && IsWindow(main_window) && IsDialogMessageW(main_window, &message))
       continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
@@ -31,7 +32,9 @@ int RunMessageLoop(HWND mainWindow) noexcept {
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+// The parameters keep the names the system's own declaration of wWinMain gives them.
+// NOLINTNEXTLINE(readability-identifier-naming)
+int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*unused*/, PWSTR /*unused*/, int nShowCmd) {
   // Before anything can load a DLL: a DLL planted beside the downloaded program is never loaded.
   orbelin::win32::RestrictDllSearchToSystem();
 
@@ -43,16 +46,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   try {
     orbelin::AppState state;
     orbelin::Win32Os os;
-    orbelin::win32::TForm1 Form1(instance, os, state);
+    // The main window keeps the name it is known by wherever the program is described.
+    orbelin::win32::TForm1 Form1(hInstance, os, state);  // NOLINT(readability-identifier-naming)
     Form1.Create();
-    Form1.Show(showCommand);
+    Form1.Show(nShowCmd);
     return RunMessageLoop(Form1.Handle());
   } catch (const std::exception& e) {
     // Only the window itself failing to come up gets here; there is nothing left to run.
     orbelin::win32::ShowFailureBox(nullptr, orbelin::win32::ToWide(orbelin::FailureText(e.what())));
   } catch (...) {
     orbelin::win32::ShowFailureBox(
-        nullptr, orbelin::win32::ToWide(orbelin::FailureText("Unexpected failure")));
+        nullptr, orbelin::win32::ToWide(orbelin::FailureText(orbelin::texts::kUnexpectedFailure)));
   }
   return 1;
 }

@@ -5,23 +5,23 @@
 // processor also has VBMI2, the token writer here packs each block's offsets with one compress.
 //
 // Only the code inside the three target regions is built for those instructions; the entry points
-// at the end are built for any processor, and are only called where the instructions are there.
+// at the end are built for any processor, and are only called where the instructions are there. A
+// test build builds it all for any processor over portable forms of the intrinsics
+// (Avx512Intrinsics.h).
 #include "json/scan/Forms.h"
 #include "json/scan/Processor.h"
 
 #ifdef ORBELIN_AVX512
-#include <emmintrin.h>
-#include <immintrin.h>
-
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 
+#include "json/scan/Avx512Intrinsics.h"
 #include "json/scan/Block.h"
 #include "json/scan/Classes.h"
 
-ORBELIN_TARGET_BEGIN("avx512f,avx512bw,avx512vbmi")
+ORBELIN_AVX512_BEGIN("avx512f,avx512bw,avx512vbmi")
 
 namespace orbelin::scan::avx512 {
 
@@ -134,8 +134,8 @@ inline bool DescribeWithTable(const unsigned char* p, std::size_t blocks,
 }  // namespace
 }  // namespace orbelin::scan::avx512
 
-ORBELIN_TARGET_END
-ORBELIN_TARGET_BEGIN("avx512f,avx512bw,avx512vbmi,gfni")
+ORBELIN_AVX512_END
+ORBELIN_AVX512_BEGIN("avx512f,avx512bw,avx512vbmi,gfni")
 
 namespace orbelin::scan::avx512 {
 
@@ -192,8 +192,8 @@ inline bool DescribeByAffine(const unsigned char* p, std::size_t blocks,
 }  // namespace
 }  // namespace orbelin::scan::avx512
 
-ORBELIN_TARGET_END
-ORBELIN_TARGET_BEGIN("avx512f,avx512bw,avx512vbmi2,popcnt")
+ORBELIN_AVX512_END
+ORBELIN_AVX512_BEGIN("avx512f,avx512bw,avx512vbmi2,popcnt")
 
 namespace orbelin::scan::avx512 {
 
@@ -239,7 +239,7 @@ inline std::size_t WriteCompressed(const std::uint64_t* tokens, std::size_t bloc
 }  // namespace
 }  // namespace orbelin::scan::avx512
 
-ORBELIN_TARGET_END
+ORBELIN_AVX512_END
 
 namespace orbelin::scan::avx512 {
 

@@ -24,16 +24,17 @@ struct Built {
 // Widest first. The first two both need AVX-512. The first makes a block's eight masks with one
 // GFNI transform and writes the token offsets with VBMI2's compress. The second makes each mask
 // with a test of its own and writes the offsets one at a time; it runs wherever the first runs, so
-// the tests, which run every kernel, hold both ways to the same results.
+// the tests, which run every kernel, hold both ways to the same results. Where a test build
+// emulates AVX-512 (Processor.h), both run on any processor, and their names say so.
 constexpr std::array kBuilt = {
 #ifdef ORBELIN_AVX512
-    Built{.kernel = {.name = "Avx512Vbmi2Gfni",
+    Built{.kernel = {.name = kAvx512Emulated ? "EmulatedAvx512Vbmi2Gfni" : "Avx512Vbmi2Gfni",
                      .describe = avx512::DescribeWithGfni,
                      .write_tokens = avx512::WriteTokensCompressed,
                      .checks_utf8 = true,
                      .wide_block_scan = 8},
           .runs = HasAvx512Vbmi2Gfni},
-    Built{.kernel = {.name = "Avx512",
+    Built{.kernel = {.name = kAvx512Emulated ? "EmulatedAvx512" : "Avx512",
                      .describe = avx512::Describe,
                      .write_tokens = portable::WriteTokens,
                      .checks_utf8 = true,

@@ -18,6 +18,13 @@
 #define ORBELIN_AVX512
 #endif
 
+// A test build alone defines ORBELIN_EMULATED_AVX512 (tests/core/CMakeLists.txt): there the AVX-512
+// code is built over portable forms of its intrinsics (Avx512Intrinsics.h) for any processor, and
+// runs on every one, so that it is tested where the processor lacks the instructions.
+#if defined(ORBELIN_EMULATED_AVX512) && !defined(ORBELIN_AVX512)
+#error "the emulated AVX-512 build needs a compiler that builds the AVX-512 code"
+#endif
+
 // A target region: the functions between ORBELIN_TARGET_BEGIN("avx2") and ORBELIN_TARGET_END are
 // built for those instructions, and everything else for the processor the program is built for.
 // A file includes what it needs before the region opens, so that nothing else is built for them.
@@ -36,6 +43,14 @@
 #define ORBELIN_TARGET_BEGIN(features)
 #define ORBELIN_TARGET_END
 #endif
+// The AVX-512 code's regions, which the emulated build builds for any processor.
+#ifdef ORBELIN_EMULATED_AVX512
+#define ORBELIN_AVX512_BEGIN(features)
+#define ORBELIN_AVX512_END
+#else
+#define ORBELIN_AVX512_BEGIN(features) ORBELIN_TARGET_BEGIN(features)
+#define ORBELIN_AVX512_END ORBELIN_TARGET_END
+#endif
 // NOLINTEND(cppcoreguidelines-macro-usage)
 
 namespace orbelin::scan {
@@ -48,7 +63,13 @@ inline bool HasAvx2() noexcept {
   return __builtin_cpu_supports("avx2") != 0;
 }
 #endif
-#ifdef ORBELIN_AVX512
+#if defined(ORBELIN_EMULATED_AVX512)
+// Emulated, they run on any processor; the kernels' names say so.
+inline constexpr bool kAvx512Emulated = true;
+inline bool HasAvx512() noexcept { return true; }
+inline bool HasAvx512Vbmi2Gfni() noexcept { return true; }
+#elif defined(ORBELIN_AVX512)
+inline constexpr bool kAvx512Emulated = false;
 // AVX-512 F and BW, with VBMI's byte-wide permutes.
 inline bool HasAvx512() noexcept {
   __builtin_cpu_init();

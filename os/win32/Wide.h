@@ -15,7 +15,7 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "Win32 wide text is UTF-16");
 // Ill-formed UTF-8 becomes U+FFFD.
 inline std::wstring ToWide(std::string_view text) {
   const std::u16string utf16 = Utf8ToUtf16(text);
-  return std::wstring(utf16.begin(), utf16.end());
+  return {utf16.begin(), utf16.end()};
 }
 
 // An unpaired surrogate becomes U+FFFD.

@@ -1,19 +1,27 @@
-// The real system through Win32: reading, writing and replacing files, full paths, error texts
-// and the user name.
+// The real system through Win32: reading, writing and replacing files, full paths, error texts,
+// the user name and the user's local application-data folder.
 #include "os/win32/Win32Os.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "core/Error.h"
+#include "core/Os.h"
 #include "os/ErrorText.h"
+#include "os/Texts.h"
 #include "os/win32/Handle.h"
 #include "os/win32/WinApi.h"
 #include "os/win32/Wide.h"
+// After <windows.h>, which the shell's header needs first.
+#include <shlobj.h>
 
 namespace orbelin {
 namespace {
@@ -22,7 +30,13 @@ using win32::FileHandle;
 using win32::FromWide;
 using win32::MappedView;
 using win32::MappingHandle;
+using win32::ShellText;
 using win32::ToWide;
+
+// FOLDERID_LocalAppData, written out: the import library that names it would bring every known
+// folder's name into the program, some forty kilobytes.
+constexpr GUID kLocalAppDataFolder = {
+    0xF1B32785, 0x6FBA, 0x4FCF, {0x9D, 0x55, 0x7B, 0x8E, 0x7F, 0x15, 0x70, 0x91}};
 
 // ReadFile and WriteFile take a DWORD count; larger requests are split into pieces of this size.
 constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
@@ -81,7 +95,7 @@ class TempFile {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
       path_ = target + L'.' + std::to_wstring(GetCurrentProcessId()) + L'-' +
               std::to_wstring(counter.fetch_add(1, std::memory_order_relaxed)) + L".tmp";
-      handle_.reset(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+      handle_.Reset(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
       if (handle_) return;
       const DWORD code = GetLastError();
@@ -91,16 +105,18 @@ class TempFile {
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
+  TempFile(TempFile&&) = delete;
+  TempFile& operator=(TempFile&&) = delete;
   ~TempFile() {
     if (kept_) return;
     // The handle must go first: the file was opened without delete sharing.
-    handle_.reset();
+    handle_.Reset();
     DeleteFileW(path_.c_str());
   }
 
-  [[nodiscard]] HANDLE handle() const noexcept { return handle_.get(); }
-  [[nodiscard]] const std::wstring& path() const noexcept { return path_; }
-  [[nodiscard]] bool Close() noexcept { return handle_.close(); }
+  [[nodiscard]] HANDLE Handle() const noexcept { return handle_.Get(); }
+  [[nodiscard]] const std::wstring& Path() const noexcept { return path_; }
+  [[nodiscard]] bool Close() noexcept { return handle_.Close(); }
   void Keep() noexcept { kept_ = true; }
 
  private:
@@ -125,7 +141,7 @@ class MappedContent final : public FileContent {
  public:
   MappedContent(FileHandle file, MappingHandle mapping, MappedView view, std::size_t size) noexcept
       : file_(std::move(file)), mapping_(std::move(mapping)), view_(std::move(view)) {
-    SetBytes(static_cast<const char*>(view_.get()), size);
+    SetBytes(static_cast<const char*>(view_.Get()), size);
   }
 
   // Read from the file at the offset, which no one can change while it is open; where a read
@@ -138,11 +154,11 @@ class MappedContent final : public FileContent {
       if (position_ != offset + done) {
         LARGE_INTEGER to{};
         to.QuadPart = static_cast<LONGLONG>(offset + done);
-        if (!SetFilePointerEx(file_.get(), to, nullptr, FILE_BEGIN)) break;
+        if (!SetFilePointerEx(file_.Get(), to, nullptr, FILE_BEGIN)) break;
         position_ = offset + done;
       }
       DWORD got = 0;
-      if (!::ReadFile(file_.get(), out + done,
+      if (!::ReadFile(file_.Get(), out + done,
                       static_cast<DWORD>(std::min(length - done, kMaxTransfer)), &got, nullptr) ||
           got == 0) {
         // Where the file stands after a failed read is not known; the next read says where.
@@ -183,7 +199,7 @@ std::unique_ptr<FileContent> ReadIntoMemory(FileHandle file, std::size_t size) {
   std::string bytes(size, '\0');
   std::size_t filled = 0;
   while (filled < bytes.size()) {
-    const std::size_t got = ReadSome(file.get(), bytes.data() + filled, bytes.size() - filled);
+    const std::size_t got = ReadSome(file.Get(), bytes.data() + filled, bytes.size() - filled);
     if (got == 0) break;
     filled += got;
   }
@@ -196,7 +212,7 @@ std::unique_ptr<FileContent> ReadIntoMemory(FileHandle file, std::size_t size) {
 std::unique_ptr<FileContent> Win32Os::ReadFile(const std::string& path) {
   FileHandle file = OpenForReading(path);
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.get(), &size)) ThrowLastError();
+  if (!GetFileSizeEx(file.Get(), &size)) ThrowLastError();
   if (static_cast<unsigned long long>(size.QuadPart) > std::numeric_limits<SIZE_T>::max()) {
     throw OsError(ERROR_NOT_ENOUGH_MEMORY);
   }
@@ -205,9 +221,9 @@ std::unique_ptr<FileContent> Win32Os::ReadFile(const std::string& path) {
   // Mapped read-only, so the pages come straight from the system's file cache and are never
   // copied. Some files cannot be mapped; they are read into memory instead.
   const auto bytes = static_cast<std::size_t>(size.QuadPart);
-  MappingHandle mapping(CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+  MappingHandle mapping(CreateFileMappingW(file.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
   if (!mapping) return ReadIntoMemory(std::move(file), bytes);
-  MappedView view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
+  MappedView view(MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0));
   if (!view) return ReadIntoMemory(std::move(file), bytes);
   return std::make_unique<MappedContent>(std::move(file), std::move(mapping), std::move(view),
                                          bytes);
@@ -216,7 +232,7 @@ std::unique_ptr<FileContent> Win32Os::ReadFile(const std::string& path) {
 void Win32Os::ReadThrough(const std::string& path) {
   const FileHandle file = OpenForReading(path);
   const auto buffer = std::make_unique_for_overwrite<char[]>(kReadThroughChunk);
-  while (ReadSome(file.get(), buffer.get(), kReadThroughChunk) != 0) {
+  while (ReadSome(file.Get(), buffer.get(), kReadThroughChunk) != 0) {
   }
 }
 
@@ -224,12 +240,12 @@ void Win32Os::ReplaceFile(const std::string& path, std::string_view bytes) {
   const std::wstring target = ToWide(path);
   RefuseReadOnly(target);
   TempFile temp(target);
-  WriteAll(temp.handle(), bytes);
+  WriteAll(temp.Handle(), bytes);
   // The data must be on disk before the new file takes the old one's place, or a crash could
   // leave an empty file where a good one was.
-  if (!FlushFileBuffers(temp.handle())) ThrowWriteFailed();
+  if (!FlushFileBuffers(temp.Handle())) ThrowWriteFailed();
   if (!temp.Close()) ThrowWriteFailed();
-  if (!MoveFileExW(temp.path().c_str(), target.c_str(),
+  if (!MoveFileExW(temp.Path().c_str(), target.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     ThrowLastError();
   }
@@ -252,18 +268,17 @@ std::string Win32Os::FullPath(const std::string& path) {
 
 std::string Win32Os::SystemErrorText(std::uint32_t code) {
   // Far more than the longest system message.
-  std::array<wchar_t, 2048> buffer;
+  std::array<wchar_t, 2048> buffer{};
   const DWORD length =
       FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
                      buffer.data(), static_cast<DWORD>(buffer.size()), nullptr);
-  if (length == 0) return "System error " + std::to_string(code);
+  if (length == 0) return texts::SystemErrorNumber(code);
   return FromWide(std::wstring_view(buffer.data(), length));
 }
 
 std::string Win32Os::GetCurrentUserName() {
   const auto fail = [this](DWORD code) {
-    return Error("Cannot get the name of the signed-in user. " +
-                 TrimSystemText(SystemErrorText(code)));
+    return Error(texts::kNoUserName + TrimSystemText(SystemErrorText(code)));
   };
   // Asking with no buffer is the documented way to learn the length, zero included.
   DWORD length = 0;
@@ -274,6 +289,17 @@ std::string Win32Os::GetCurrentUserName() {
   if (!GetUserNameW(name.data(), &size)) throw fail(GetLastError());
   name.resize(std::min(name.find(L'\0'), name.size()));
   return FromWide(name);
+}
+
+std::string Win32Os::LocalAppDataFolder() {
+  // The shell's own answer, which follows the user's profile wherever it is and a redirected
+  // folder. Not verified here: the caller reads the file it needs there, which says more.
+  wchar_t* path = nullptr;
+  const HRESULT result =
+      SHGetKnownFolderPath(kLocalAppDataFolder, KF_FLAG_DONT_VERIFY, nullptr, &path);
+  const ShellText owned(path);  // freed whatever the result, as the shell asks
+  if (FAILED(result) || path == nullptr) return {};
+  return FromWide(path);
 }
 
 }  // namespace orbelin

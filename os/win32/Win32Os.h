@@ -1,4 +1,5 @@
-// The real system behind Os: files, full paths, error texts and the user name through Win32.
+// The real system behind Os: files, full paths, error texts, the user name and the user's local
+// application-data folder through Win32.
 // Everything crosses this boundary as UTF-8 and becomes UTF-16 only for the W calls.
 #pragma once
 
@@ -21,6 +22,7 @@ class Win32Os final : public Os {
   std::string FullPath(const std::string& path) override;
   std::string SystemErrorText(std::uint32_t code) override;
   std::string GetCurrentUserName() override;
+  std::string LocalAppDataFolder() override;
 };
 
 }  // namespace orbelin

@@ -559,6 +559,7 @@ class BenchOs final : public orbelin::Os {
     return "Error " + std::to_string(code);
   }
   std::string GetCurrentUserName() override { return "alice"; }
+  std::string LocalAppDataFolder() override { return {}; }
 };
 
 class SilentView final : public orbelin::View {

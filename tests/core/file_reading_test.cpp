@@ -100,7 +100,7 @@ TEST(LoadJSONFile, JudgesUtf8AtEveryPlaceOfALargeFileBeforeTheJson) {
           if (sequence.valid) {
             EXPECT_EQ(LoadJSONFile(os, kPath).Root().IsNone(), broken) << total << " " << at;
           } else {
-            EXPECT_EQ(ErrorOf([&] { (void)LoadJSONFile(os, kPath); }), kNoMapping)
+            EXPECT_EQ(ErrorOf([&] { (void)LoadJSONFile(os, kPath); }), kNoMappingText)
                 << total << " " << at << (broken ? " broken" : "");
           }
         }
@@ -110,7 +110,7 @@ TEST(LoadJSONFile, JudgesUtf8AtEveryPlaceOfALargeFileBeforeTheJson) {
       if (sequence.valid) {
         EXPECT_TRUE(LoadJSONFile(os, kPath).Root().IsNone()) << total;
       } else {
-        EXPECT_EQ(ErrorOf([&] { (void)LoadJSONFile(os, kPath); }), kNoMapping) << total;
+        EXPECT_EQ(ErrorOf([&] { (void)LoadJSONFile(os, kPath); }), kNoMappingText) << total;
       }
     }
   }

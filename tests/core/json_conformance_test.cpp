@@ -27,6 +27,7 @@
 #include "json/ReadWithKernel.h"
 #include "json/scan/Kernels.h"
 #include "support/Kernels.h"
+#include "support/StringContent.h"
 
 #ifndef ORBELIN_JSON_SUITE_DIR
 #error "ORBELIN_JSON_SUITE_DIR names the conformance suite's test_parsing folder"

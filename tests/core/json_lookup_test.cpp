@@ -6,13 +6,14 @@
 
 #include "json/JSONValue.h"
 #include "json/uJSON_Helper.h"
+#include "support/Documents.h"
 
 namespace orbelin {
 namespace {
 
 using namespace std::string_view_literals;
 
-JSONDocument Parse(std::string_view text) { return JSONDocument::Parse(std::string(text)); }
+JSONDocument Parse(std::string_view text) { return documents::Parse(std::string(text)); }
 
 // One member of each kind, plus names that differ only slightly from others.
 constexpr std::string_view kMembers = R"({

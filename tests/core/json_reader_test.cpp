@@ -19,6 +19,7 @@
 #include "json/scan/Kernels.h"
 #include "support/Kernels.h"
 #include "support/SameAsReference.h"
+#include "support/StringContent.h"
 
 namespace orbelin {
 namespace {
@@ -985,10 +986,20 @@ std::string LongStringHolding(char byte) {
   return "\"" + std::string(100, 'a') + byte + std::string(100, 'a') + "\"";
 }
 
+// A string that begins with escaped and runs on for 150 bytes of hex digits. Where a \u in it
+// leaves digits due in the next block, that block holds no quote, backslash or control byte, and
+// the block after it begins with hex digits: a wrong digit is found only where the block that must
+// hold it is looked at, however little else it holds.
+std::string LongStringAfter(std::string_view escaped) {
+  return "\"" + std::string(escaped) + std::string(150, 'a') + "\"";
+}
+
 // Values the reader reads in a way of its own, kept and broken: a \u with each of its four hex
-// digits wrong in turn, and escapes that pair or stand alone; each part of a number, with a byte
-// right after the exponent's digits that makes it wrong; literals; control bytes in a short string
-// and in a long one; multi-byte sequences, well-formed and not; a member after a comma.
+// digits wrong in turn, in a short string and in a long one, and escapes that pair or stand alone,
+// with runs of backslashes of odd and of even length; each part of a number, with a byte right
+// after the exponent's digits that makes it wrong; literals; control bytes in a short string and in
+// a long one; a string longer than a group of eight blocks; multi-byte sequences, well-formed and
+// not; a member after a comma.
 std::vector<std::string> ValuesToSlide() {
   return {
       R"("\u00e9")",
@@ -1000,7 +1011,14 @@ std::vector<std::string> ValuesToSlide() {
       R"("\uDE00\uDC00")",
       R"("a\\\"b\/\n")",
       R"("\\\\")",
+      R"("\\\\\\\"x")",
+      R"("\\\\\\\\")",
       R"("\q")",
+      LongStringAfter(R"(\u00e9)"),
+      LongStringAfter(R"(\uG)"),
+      LongStringAfter(R"(\u0G)"),
+      LongStringAfter(R"(\u00G)"),
+      LongStringAfter(R"(\u00eG)"),
       "-12.5e+34",
       "0.125E-7",
       "-1.25e+678x",
@@ -1023,28 +1041,35 @@ std::vector<std::string> ValuesToSlide() {
       LongStringHolding('x'),
       LongStringHolding('\x01'),
       LongStringHolding('\x1F'),
+      "\"" + std::string(300, 'a') + R"(\"\u00e9)" + std::string(300, 'b') + "\"",
   };
 }
 
-// Each value, the only element of an array, starts at every offset from where it ends before the
-// end of the first block (64 bytes) to 16 bytes past that end: the value crosses the block's end
-// at every place, and in the build that reads through a small window, the window's first edge
-// too, a few bytes past the first block. Blanks after it make the next block a whole one, described
-// with the first as the reader's turns describe blocks, not a padded last one on its own. At every
-// offset the reader, with the encoding checked and without, reads what the plain reference reader
-// reads.
+// Each value, the only element of an array, starts at every offset from where it ends before an
+// edge to 16 bytes past it, so that it crosses the edge at every place: the end of the first block
+// (64 bytes), and in the build that reads through a small window the window's first edge too, a
+// few bytes past it; and the end of the first group of eight blocks (512 bytes), which the wide
+// block scan takes at once where the kernel has one, handing on to the next group what the block
+// scan hands from block to block. Blanks after it fill the block, or the group, it ends in and the
+// next: the blocks are described together as the reader's turns describe them, not as a padded last
+// one on its own, and the wide scan takes every group it can. At every offset the reader, with the
+// encoding checked and without, reads what the plain reference reader reads.
 TEST_P(JsonReaderEdges, EachValueIsReadAsTheReferenceReadsItAcrossABlocksEnd) {
-  for (const std::string& value : ValuesToSlide()) {
-    SCOPED_TRACE(testing::PrintToString(value));
-    for (std::size_t at = value.size() < 64 ? 64 - value.size() : 1; at <= 64 + 16; ++at) {
-      SCOPED_TRACE(at);
-      const std::string text = "[" + std::string(at - 1, ' ') + value + std::string(128, ' ') + "]";
-      const std::optional<reference::Value> expected = reference::Parse(text);
-      EXPECT_EQ(reference_check::DocumentDifference(Parse(text), expected), "");
-      const std::optional<JSONDocument> loaded = ParseUtf8(text);
-      ASSERT_EQ(loaded.has_value(), reference::IsUtf8(text));
-      if (loaded) {
-        EXPECT_EQ(reference_check::DocumentDifference(*loaded, expected), "");
+  for (const std::size_t edge : {std::size_t{64}, std::size_t{512}}) {
+    SCOPED_TRACE(edge);
+    for (const std::string& value : ValuesToSlide()) {
+      SCOPED_TRACE(testing::PrintToString(value));
+      for (std::size_t at = value.size() < edge ? edge - value.size() : 1; at <= edge + 16; ++at) {
+        SCOPED_TRACE(at);
+        const std::string text =
+            "[" + std::string(at - 1, ' ') + value + std::string(2 * edge, ' ') + "]";
+        const std::optional<reference::Value> expected = reference::Parse(text);
+        EXPECT_EQ(reference_check::DocumentDifference(Parse(text), expected), "");
+        const std::optional<JSONDocument> loaded = ParseUtf8(text);
+        ASSERT_EQ(loaded.has_value(), reference::IsUtf8(text));
+        if (loaded) {
+          EXPECT_EQ(reference_check::DocumentDifference(*loaded, expected), "");
+        }
       }
     }
   }

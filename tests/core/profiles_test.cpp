@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -140,6 +143,153 @@ TEST(ProfileDiscovery, ReportsAMissingUserNameAndReadsNothing) {
               ElementsAre(Failure("Cannot get the name of the signed-in user. Access is denied.")));
   EXPECT_EQ(os.reads, 0);
   EXPECT_EQ(d.state.ProfileDirs.Size(), 0u);
+}
+
+// Where the browser's data is looked for: under "C:\Users\<name>" first, exactly as always, and
+// only where its "Local State" cannot be read, under the folder the shell keeps the user's local
+// application data in. Each case then saves its one profile, to show that the Save reads the
+// folder that discovery chose.
+TEST(ProfileDiscovery, LooksInTheShellsFolderOnlyWhereTheUsualOneCannotBeRead) {
+  const std::string usual = kDataDir;
+  const std::string other = R"(D:\Profiles\alice.CORP\AppData\Local\Vivaldi\User Data\)";
+  const std::string cannotOpenUsual = "Cannot open file \"" + kLocalState + "\". ";
+  struct Case {
+    const char* name;
+    std::optional<std::string> userNameFailure;
+    std::string knownFolder;            // what the shell says, without "Vivaldi\User Data"
+    std::vector<std::string> readable;  // the data folders that hold a profile "P"
+    std::map<std::string, std::uint32_t> failures;  // "Local State" of a data folder -> error
+    std::string chosen;                             // UserDataDir afterwards; empty: none is set
+    std::vector<Shown> shown;                       // at start, the profile listed included
+  };
+  const std::string knownOther = R"(D:\Profiles\alice.CORP\AppData\Local)";
+  const std::vector<Case> cases = {
+      {"usual folder only", {}, knownOther, {usual}, {}, usual, {Profile("P")}},
+      {"shell's folder only", {}, knownOther, {other}, {}, other, {Profile("P")}},
+      {"both: the usual folder wins", {}, knownOther, {usual, other}, {}, usual, {Profile("P")}},
+      {"neither",
+       {},
+       knownOther,
+       {},
+       {},
+       usual,
+       {Message("Error occurred. File not found"),
+        Failure(cannotOpenUsual + "The system cannot find the file specified.")}},
+      {"usual folder denied, the shell's readable",
+       {},
+       knownOther,
+       {usual, other},
+       {{usual + "Local State", 5}},
+       other,
+       {Profile("P")}},
+      {"usual folder held open for writing, the shell's the same folder",
+       {},
+       R"(c:\users\ALICE\appdata\local)",
+       {usual},
+       {{usual + "Local State", 32}},
+       usual,
+       {Message("Error occurred. I/O error 32"),
+        Failure(cannotOpenUsual +
+                "The process cannot access the file because it is being used by another "
+                "process.")}},
+      {"the shell cannot say",
+       {},
+       "",
+       {},
+       {},
+       usual,
+       {Message("Error occurred. File not found"),
+        Failure(cannotOpenUsual + "The system cannot find the file specified.")}},
+      {"the shell's folder relative to the working folder",
+       {},
+       "Local",
+       {"Local\\Vivaldi\\User Data\\"},
+       {},
+       usual,
+       {Message("Error occurred. File not found"),
+        Failure(cannotOpenUsual + "The system cannot find the file specified.")}},
+      {"the shell's folder a drive's root",
+       {},
+       "E:\\",
+       {R"(E:\Vivaldi\User Data\)"},
+       {},
+       R"(E:\Vivaldi\User Data\)",
+       {Profile("P")}},
+      {"the shell's folder on a share",
+       {},
+       R"(\\server\home\alice)",
+       {R"(\\server\home\alice\Vivaldi\User Data\)"},
+       {},
+       R"(\\server\home\alice\Vivaldi\User Data\)",
+       {Profile("P")}},
+      {"no user name, the shell's folder readable",
+       "Cannot get the name of the signed-in user. Access is denied",
+       knownOther,
+       {other},
+       {},
+       other,
+       {Profile("P")}},
+      {"no user name, nothing in the shell's folder",
+       "Cannot get the name of the signed-in user. Access is denied",
+       knownOther,
+       {},
+       {},
+       "",
+       {Failure("Cannot get the name of the signed-in user. Access is denied.")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeOs os;
+    os.userNameFailure = c.userNameFailure;
+    os.localAppData = c.knownFolder;
+    os.failures = c.failures;
+    // Each folder's one feed is named after the folder, its backslashes made slashes.
+    const auto feedOf = [](std::string folder) {
+      std::replace(folder.begin(), folder.end(), '\\', '/');
+      return "file:" + folder;
+    };
+    for (const std::string& folder : c.readable) {
+      os.files[folder + "Local State"] = R"({"profile":{"info_cache":{"Default":{"name":"P"}}}})";
+      os.files[folder + "Default\\Preferences"] =
+          R"({"vivaldi":{"rss":{"settings":[{"title":"T","url":")" + feedOf(folder) + R"("}]}}})";
+    }
+    Discovery d;
+    Discover(os, d);
+    EXPECT_EQ(d.view.shown, c.shown);
+    EXPECT_EQ(d.state.UserDataDir, c.chosen);
+    if (c.shown.empty() || c.shown.front() != Profile("P")) continue;
+
+    d.view.shown.clear();
+    d.view.profile = "P";
+    RunHandler(d.view, [&] { btnSaveClick(d.state, os, d.view); });
+    EXPECT_THAT(d.view.shown, ElementsAre(Message("Opml file is saved!")));
+    EXPECT_NE(os.files["C:\\work\\myFeeds.opml"].find("xmlUrl=\"" + feedOf(c.chosen) + "\""),
+              std::string::npos)
+        << os.files["C:\\work\\myFeeds.opml"];
+  }
+}
+
+// Where the usual folder can be read, the shell's folder is never read; where the shell's folder
+// is the usual one, spelt in other case as Windows may give it, it is not read a second time.
+TEST(ProfileDiscovery, ReadsTheShellsFolderOnlyWhenItIsAnotherAndNeeded) {
+  {
+    FakeOs os;
+    os.localAppData = R"(D:\Elsewhere)";
+    os.files[kLocalState] = R"({"profile":{"info_cache":{}}})";
+    os.failures[R"(D:\Elsewhere\Vivaldi\User Data\Local State)"] = 5;
+    Discovery d;
+    Discover(os, d);
+    EXPECT_THAT(d.view.shown, IsEmpty());
+    EXPECT_EQ(os.reads, 2) << "the probe and the load of the usual folder's Local State";
+  }
+  {
+    FakeOs os;
+    os.localAppData = R"(C:\users\Alice\APPDATA\Local)";
+    Discovery d;
+    Discover(os, d);
+    EXPECT_EQ(d.view.shown.size(), 2U);
+    EXPECT_EQ(os.reads, 2) << "the probe and the load of the usual folder's Local State";
+  }
 }
 
 TEST(ProfileMap, ADuplicateFailsAndLeavesThePresentEntryAsItWas) {

@@ -17,6 +17,11 @@
 // fail): prints each box that pressing "Save the Feeds" brings, one a line, as
 // "<kind> box[ with the stop icon]: <text>", and succeeds whenever the program could be driven
 // through the save, whatever it showed.
+//   orbelin_e2e_driver use ORBELIN_EXE WORK_DIR [PROFILE]
+// as a person uses the program with whatever browser folder the user has: starts it in WORK_DIR,
+// prints each box it shows at start-up, then each profile it lists as "item: NAME", one a line;
+// with PROFILE, picks that profile, presses "Save the Feeds" and prints the boxes that follow.
+// Succeeds whenever the program could be driven, whatever it showed.
 //   orbelin_e2e_driver error-text CODE
 // prints the system's description of a Windows error number as the program words it in its
 // "Cannot create file" box, so that a caller outside Windows can know the exact text to expect.
@@ -175,15 +180,38 @@ int Export(const std::wstring& exe, const std::wstring& preferences, const std::
   return saved ? 0 : 1;
 }
 
-int Save(const std::wstring& exe, const std::wstring& preferences, const std::wstring& workDir) {
-  const std::optional<std::vector<Box>> boxes = SaveProfile(exe, preferences, workDir);
-  if (!boxes) return 1;
-  for (const Box& box : *boxes) {
+// Each box a line, "<kind> box[ with the stop icon]: <text>", for a caller that judges them.
+void ReportWithIcons(const std::vector<Box>& boxes) {
+  for (const Box& box : boxes) {
     std::string line = std::string(BoxKindName(box.kind)) + " box";
     if (box.icon == BoxIcon::kStop) line += " with the stop icon";
     if (box.icon == BoxIcon::kOther) line += " with another icon";
     Print(line + ": " + Narrow(box.text));
   }
+}
+
+int Save(const std::wstring& exe, const std::wstring& preferences, const std::wstring& workDir) {
+  const std::optional<std::vector<Box>> boxes = SaveProfile(exe, preferences, workDir);
+  if (!boxes) return 1;
+  ReportWithIcons(*boxes);
+  return 0;
+}
+
+int Use(const std::wstring& exe, const std::wstring& workDir,
+        const std::optional<std::wstring>& profile) {
+  Program program(exe, workDir, std::chrono::seconds(60));
+  ReportWithIcons(program.CloseAllBoxes());
+  const std::vector<std::wstring> items = program.ProfileItems();
+  for (const std::wstring& item : items) Print("item: " + Narrow(item));
+  if (profile) {
+    const auto found = std::find(items.begin(), items.end(), *profile);
+    if (found == items.end())
+      throw DriverError("no profile \"" + Narrow(*profile) + "\" is listed");
+    program.PickProfile(static_cast<int>(found - items.begin()));
+    program.PressSave();
+    ReportWithIcons(program.CloseAllBoxes());
+  }
+  program.CloseWindow();
   return 0;
 }
 
@@ -196,11 +224,13 @@ int wmain(int argc, wchar_t** argv) {
   const bool exportOnly = args.size() == 5 && args[1] == L"export";
   const bool save = args.size() == 5 && args[1] == L"save";
   const bool errorText = args.size() == 3 && args[1] == L"error-text";
-  if (!demo && !time && !exportOnly && !save && !errorText) {
+  const bool use = (args.size() == 4 || args.size() == 5) && args[1] == L"use";
+  if (!demo && !time && !exportOnly && !save && !errorText && !use) {
     Print("usage: orbelin_e2e_driver demo ORBELIN_EXE WORK_DIR SCREENSHOT_BMP");
     Print("       orbelin_e2e_driver time ORBELIN_EXE WORK_DIR ROUNDS PROFILE...");
     Print("       orbelin_e2e_driver export ORBELIN_EXE PREFERENCES WORK_DIR");
     Print("       orbelin_e2e_driver save ORBELIN_EXE PREFERENCES WORK_DIR");
+    Print("       orbelin_e2e_driver use ORBELIN_EXE WORK_DIR [PROFILE]");
     Print("       orbelin_e2e_driver error-text CODE");
     return 2;
   }
@@ -211,6 +241,10 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (exportOnly) return Export(args[2], args[3], args[4]);
     if (save) return Save(args[2], args[3], args[4]);
+    if (use) {
+      return Use(args[2], args[3],
+                 args.size() == 5 ? std::optional<std::wstring>(args[4]) : std::nullopt);
+    }
     if (errorText) {
       Print(Narrow(SystemText(static_cast<DWORD>(std::stoul(args[2])))));
       return 0;

@@ -359,7 +359,7 @@ TEST_F(Window, HasItsControlsWhereTheyBelong) {
     SCOPED_TRACE(Narrow(design.name));
     const Control* control = shot.ById(design.id);
     ASSERT_NE(control, nullptr);
-    EXPECT_EQ(control->className, design.className);
+    EXPECT_EQ(control->className, design.class_name);
     if (design.text != nullptr) {  // the token box's text is checked below
       EXPECT_EQ(control->text, design.text);
     }
@@ -367,7 +367,7 @@ TEST_F(Window, HasItsControlsWhereTheyBelong) {
     const win32::Box& place = design.place;
     EXPECT_EQ(control->rect.left, place.x);
     EXPECT_EQ(control->rect.top, place.y);
-    if (design.fit == win32::Fit::kText) {
+    if (design.fit == win32::Fit::Text) {
       // Labels are sized to their text; the designed size is their least.
       EXPECT_GE(control->rect.right - control->rect.left, place.width);
       EXPECT_GE(control->rect.bottom - control->rect.top, place.height);

@@ -23,6 +23,7 @@
 #include "json/scan/Block.h"
 #include "json/scan/Kernels.h"
 #include "support/BlockScans.h"
+#include "support/Documents.h"
 #include "support/Fakes.h"
 #include "support/SameAsReference.h"
 
@@ -53,10 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The reader on the bytes as they are: the verdict (any value, scalars too) and the document.
   const std::optional<Value> expected = reference::Parse(bytes);
-  if (JSONDocument::IsValidJSON(bytes) != expected.has_value()) {
+  if (orbelin::documents::IsValidJSON(bytes) != expected.has_value()) {
     Fail(expected ? "reader rejects valid JSON" : "reader accepts invalid JSON");
   }
-  CompareDocument(JSONDocument::Parse(bytes), expected);
+  CompareDocument(orbelin::documents::Parse(bytes), expected);
 
   // The same bytes as a settings file.
   orbelin::fakes::FakeOs os;

@@ -25,6 +25,7 @@ class FakeOs : public Os {
   std::map<std::string, std::uint32_t> failures;  // path -> error number on read or write
   std::string userName = "alice";
   std::optional<std::string> userNameFailure;  // GetCurrentUserName throws Error with it
+  std::string localAppData;  // what LocalAppDataFolder gives: empty, as if the shell cannot say
   std::string workingDir = "C:\\work\\";
   int reads = 0;  // ReadFile and ReadThrough calls
 
@@ -45,6 +46,7 @@ class FakeOs : public Os {
   std::string FullPath(const std::string& path) override;
   std::string SystemErrorText(std::uint32_t code) override;
   std::string GetCurrentUserName() override;
+  std::string LocalAppDataFolder() override { return localAppData; }
 };
 
 struct Shown {

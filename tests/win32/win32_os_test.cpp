@@ -31,11 +31,16 @@ namespace {
 using fakes::Message;
 using fakes::RecordingView;
 using win32::FileHandle;
-using win32::FindHandle;
 using win32::FromWide;
 using win32::ToWide;
 
 // --- Win32 helpers, independent of Win32Os --------------------------------------------------
+
+// What FindFirstFileW gives; it must go back through FindClose, not CloseHandle.
+struct FindHandleTraits : win32::HandleTraits<HANDLE, win32::NoHandle::InvalidHandleValue> {
+  static bool Close(HANDLE handle) noexcept { return FindClose(handle) != FALSE; }
+};
+using FindHandle = win32::UniqueHandle<FindHandleTraits>;
 
 void RemoveTree(const std::wstring& folder) {
   WIN32_FIND_DATAW entry;
@@ -50,7 +55,7 @@ void RemoveTree(const std::wstring& folder) {
         SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);  // read-only files too
         DeleteFileW(path.c_str());
       }
-    } while (FindNextFileW(found.get(), &entry));
+    } while (FindNextFileW(found.Get(), &entry));
   }
   RemoveDirectoryW(folder.c_str());
 }
@@ -116,7 +121,7 @@ void WriteRaw(const std::string& path, std::string_view bytes) {
   ASSERT_TRUE(file) << path << ": " << GetLastError();
   DWORD written = 0;
   ASSERT_TRUE(
-      ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+      ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
   ASSERT_EQ(written, bytes.size());
 }
 
@@ -129,7 +134,7 @@ std::optional<std::string> ReadRaw(const std::string& path) {
   std::string bytes;
   std::array<char, 65536> chunk;
   DWORD got = 0;
-  while (::ReadFile(file.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr) &&
+  while (::ReadFile(file.Get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr) &&
          got != 0) {
     bytes.append(chunk.data(), got);
   }
@@ -151,7 +156,7 @@ std::vector<std::wstring> Listing(const std::wstring& folder) {
     do {
       const std::wstring name = entry.cFileName;
       if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(found.get(), &entry));
+    } while (FindNextFileW(found.Get(), &entry));
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -252,8 +257,8 @@ TEST(Win32OsRead, NonAsciiNamesReachTheFileSystemAsUtf16) {
                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_TRUE(file) << GetLastError();
   DWORD written = 0;
-  ASSERT_TRUE(::WriteFile(file.get(), "{}", 2, &written, nullptr));
-  file.reset();
+  ASSERT_TRUE(::WriteFile(file.Get(), "{}", 2, &written, nullptr));
+  file.Reset();
 
   EXPECT_EQ(os.ReadFile(folder / "Zoë 😀 日本.json")->view(), "{}");
 }
@@ -462,7 +467,7 @@ TEST(Win32OsReplace, FailuresLeaveTheEarlierFileAndNoStrayFile) {
 
     EXPECT_EQ(OsErrorOf([&] { os.ReplaceFile(path, "new content"); }), c.code);
 
-    holder.reset();
+    holder.Reset();
     EXPECT_EQ(Listing(folder.wide()), before);
     EXPECT_EQ(GetFileAttributesW(ToWide(path).c_str()), attributes);
     if (c.earlier) {

@@ -12,7 +12,7 @@ MeasuredText TextOf(int lineHeight, int label1Width, int label2Width) {
   MeasuredText text;
   text[Control::Label1] = {label1Width, lineHeight};
   text[Control::Label2] = {label2Width, lineHeight};
-  text.lineHeight = lineHeight;
+  text.line_height = lineHeight;
   return text;
 }
 
@@ -36,7 +36,7 @@ TEST(LayOutForm, ScalesEverythingWithTheDpi) {
   const MeasuredText text = TextOf(32, 177, 339);
   const FormLayout form = LayOutForm(144, 942, 663, text);
   for (const ControlDesign& design : kControls) {
-    if (design.anchor == Anchor::kBottomEdge) continue;
+    if (design.anchor == Anchor::BottomEdge) continue;
     EXPECT_EQ(form[design.control], Scaled(design.place, 144)) << design.name;
   }
   // Half a pixel rounds up.
@@ -60,7 +60,7 @@ TEST(LayOutForm, TallerTextPushesTheControlsBelowDownWithoutOverlap) {
   // A stand-in font whose text is 4 px taller than designed: 25 for the labels, a line of 27 (+ 6
   // around it) for the boxes, so each control grows by 4 and moves down by 4 for each one above.
   MeasuredText tall = TextOf(25, 118, 226);
-  tall.lineHeight = 27;
+  tall.line_height = 27;
   const FormLayout form = LayOutForm(96, kClientWidth, kClientHeight, tall);
   const auto moved = [&form](Control control, int down) {
     Box box = Design(control).place;
@@ -93,17 +93,17 @@ TEST(LayOutForm, TheSmallestClientAreaStillHoldsEveryControl) {
     const auto s = [dpi](int designed) { return designed * static_cast<int>(dpi) / 96; };
     const MeasuredText text = TextOf(s(21), s(118), s(300));
     const FormLayout probe = LayOutForm(dpi, 0, 0, text);
-    const FormLayout form = LayOutForm(dpi, probe.minClientWidth, probe.minClientHeight, text);
+    const FormLayout form = LayOutForm(dpi, probe.min_client_width, probe.min_client_height, text);
     const Box& button = form[Control::btnSave];
     for (const ControlDesign& design : kControls) {
-      if (design.anchor == Anchor::kBottomEdge) continue;
-      EXPECT_LT(form[design.control].Right(), form.minClientWidth) << design.name << " " << dpi;
+      if (design.anchor == Anchor::BottomEdge) continue;
+      EXPECT_LT(form[design.control].Right(), form.min_client_width) << design.name << " " << dpi;
       EXPECT_LT(form[design.control].Bottom(), button.y) << design.name << " " << dpi;
     }
-    EXPECT_EQ(button.Bottom(), form.minClientHeight) << dpi;
+    EXPECT_EQ(button.Bottom(), form.min_client_height) << dpi;
     // The designed window is never below its own minimum.
-    EXPECT_LE(probe.minClientWidth, s(kClientWidth)) << dpi;
-    EXPECT_LE(probe.minClientHeight, s(kClientHeight)) << dpi;
+    EXPECT_LE(probe.min_client_width, s(kClientWidth)) << dpi;
+    EXPECT_LE(probe.min_client_height, s(kClientHeight)) << dpi;
   }
 }
 

@@ -236,20 +236,20 @@ TEST_F(Window, MakesItsControlsWithTheirTextsStylesAndPlaces) {
     SCOPED_TRACE(testing::Message() << design.name);
     const HWND control = order[row];
     EXPECT_EQ(GetDlgCtrlID(control), design.id);
-    EXPECT_EQ(ClassOf(control), design.className);
+    EXPECT_EQ(ClassOf(control), design.class_name);
     EXPECT_EQ(TextOf(control), design.text != nullptr ? design.text : token);
     // The control's own style bits; a drop-down list hands WS_VSCROLL on to its list.
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
     EXPECT_EQ(LOWORD(style) & LOWORD(design.style), LOWORD(design.style));
-    EXPECT_EQ((style & WS_TABSTOP) != 0, design.tabOrder >= 0);
+    EXPECT_EQ((style & WS_TABSTOP) != 0, design.tab_order >= 0);
     const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_EXSTYLE));
-    EXPECT_EQ(exStyle & design.exStyle, design.exStyle);
+    EXPECT_EQ(exStyle & design.ex_style, design.ex_style);
 
     const RECT place = ClientRectIn(control, main);
     EXPECT_EQ(place.left, design.place.x);
     EXPECT_EQ(place.top, design.place.y);
     // Labels may grow to their text; everything else has its exact size.
-    if (design.fit == Fit::kText) {
+    if (design.fit == Fit::Text) {
       EXPECT_GE(place.right, design.place.Right());
       EXPECT_GE(place.bottom, design.place.Bottom());
     } else {
