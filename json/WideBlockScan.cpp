@@ -2,9 +2,9 @@
 // where the processor has AVX-512 F. This file supplies the operations of WideScanGroups.h for
 // eight lanes and builds that scan with them, in namespace wide512.
 //
-// Only the code inside the target region is built for AVX-512; the entry point at the end is built
-// for any processor, and is only called where the processor has it. A test build builds it all for
-// any processor over portable forms of the intrinsics (scan/Avx512Intrinsics.h).
+// Only the code inside the target region, the entry point at its end with it, is built for
+// AVX-512, and is only called where the processor has it. A test build builds it all for any
+// processor over portable forms of the intrinsics (scan/Avx512Intrinsics.h).
 #include "json/WideBlockScan.h"
 
 #include "json/scan/Processor.h"
@@ -109,8 +109,6 @@ inline void Transpose(const scan::BlockMasks* masks, Lanes (&columns)[8]) noexce
 #include "json/WideScanGroups.h"
 #undef ORBELIN_WIDE_FORM
 
-ORBELIN_AVX512_END
-
 namespace orbelin {
 
 std::size_t WideScanBlocks(const scan::BlockMasks* masks, std::size_t blocks, std::size_t at,
@@ -120,4 +118,6 @@ std::size_t WideScanBlocks(const scan::BlockMasks* masks, std::size_t blocks, st
 }
 
 }  // namespace orbelin
+
+ORBELIN_AVX512_END
 #endif

@@ -2,8 +2,8 @@
 // where the processor has AVX2. This file supplies the operations of WideScanGroups.h for four
 // lanes and builds that scan with them, in namespace wide256.
 //
-// Only the code inside the target region is built for AVX2; the entry point at the end is built
-// for any processor, and is only called where the processor has it.
+// Only the code inside the target region, the entry point at its end with it, is built for AVX2,
+// and is only called where the processor has it.
 #include "json/WideBlockScan.h"
 #include "json/scan/Processor.h"
 
@@ -106,8 +106,6 @@ inline void Transpose(const scan::BlockMasks* masks, Lanes (&columns)[8]) noexce
 #include "json/WideScanGroups.h"
 #undef ORBELIN_WIDE_FORM
 
-ORBELIN_TARGET_END
-
 namespace orbelin {
 
 std::size_t WideScanBlocksAvx2(const scan::BlockMasks* masks, std::size_t blocks, std::size_t at,
@@ -117,4 +115,6 @@ std::size_t WideScanBlocksAvx2(const scan::BlockMasks* masks, std::size_t blocks
 }
 
 }  // namespace orbelin
+
+ORBELIN_TARGET_END
 #endif

@@ -1,9 +1,8 @@
 // The AVX2 form: thirty-two bytes a vector, where the processor has AVX2. This file supplies the
 // vector operations of VectorScan.h for 32-byte vectors and builds that scan with them, in
 // namespace avx2: the masks by the table lookups of ClassLookup.h, the UTF-8 check by those of
-// Utf8Lookup.h; and a token writer of its own. Only the code between the target region's marks is
-// built for AVX2; the entry points after it are built for any processor, and are only called where
-// AVX2 is there.
+// Utf8Lookup.h; and a token writer of its own. Only the code between the target region's marks, the
+// entry points with it, is built for AVX2, and is only called where AVX2 is there.
 #include "json/scan/Forms.h"
 #include "json/scan/Processor.h"
 
@@ -104,8 +103,10 @@ constexpr BytePlaces kBytePlaces;
 // last of them. A branch on each token, or on how many a block holds, would be mispredicted about
 // as often as not; only a block with none is passed over. Up to eight past the last are written
 // too.
-inline std::size_t WriteBytewise(const std::uint64_t* tokens, std::size_t blocks,
-                                 std::uint32_t first, std::uint32_t* out) noexcept {
+}  // namespace
+
+std::size_t WriteTokens(const std::uint64_t* tokens, std::size_t blocks, std::uint32_t first,
+                        std::uint32_t* out) noexcept {
   std::size_t count = 0;
   __m256i offset = _mm256_set1_epi32(static_cast<int>(first));
   const __m256i step = _mm256_set1_epi32(8);
@@ -129,13 +130,6 @@ inline std::size_t WriteBytewise(const std::uint64_t* tokens, std::size_t blocks
   return count;
 }
 
-}  // namespace
-}  // namespace orbelin::scan::avx2
-
-ORBELIN_TARGET_END
-
-namespace orbelin::scan::avx2 {
-
 // With a byte shuffle the masks come from table lookups, and the UTF-8 check by lookups is cheap
 // enough to run over the whole run at once.
 bool Describe(const unsigned char* p, std::size_t blocks, const unsigned char* before,
@@ -143,10 +137,7 @@ bool Describe(const unsigned char* p, std::size_t blocks, const unsigned char* b
   return DescribeThenCheckRun<ClassLookup, Utf8HoldsByLookup>(p, blocks, before, check_utf8, out);
 }
 
-std::size_t WriteTokens(const std::uint64_t* tokens, std::size_t blocks, std::uint32_t first,
-                        std::uint32_t* out) noexcept {
-  return WriteBytewise(tokens, blocks, first, out);
-}
-
 }  // namespace orbelin::scan::avx2
+
+ORBELIN_TARGET_END
 #endif

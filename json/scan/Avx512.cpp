@@ -4,10 +4,9 @@
 // classes' bits; the UTF-8 check is the one of Utf8Lookup.h, by table lookups. Where the
 // processor also has VBMI2, the token writer here packs each block's offsets with one compress.
 //
-// Only the code inside the three target regions is built for those instructions; the entry points
-// at the end are built for any processor, and are only called where the instructions are there. A
-// test build builds it all for any processor over portable forms of the intrinsics
-// (Avx512Intrinsics.h).
+// Only the code inside the three target regions, the entry points with it, is built for those
+// instructions, and is only called where the processor has them. A test build builds it all for
+// any processor over portable forms of the intrinsics (Avx512Intrinsics.h).
 #include "json/scan/Forms.h"
 #include "json/scan/Processor.h"
 
@@ -112,9 +111,10 @@ struct Description {
   }
 };
 
-inline bool DescribeWithTable(const unsigned char* p, std::size_t blocks,
-                              const unsigned char* before, bool check_utf8,
-                              BlockMasks* out) noexcept {
+}  // namespace
+
+bool Describe(const unsigned char* p, std::size_t blocks, const unsigned char* before,
+              bool check_utf8, BlockMasks* out) noexcept {
   Description description(before);
   for (std::size_t block = 0; block < blocks; ++block) {
     const Vector classes = description.Classes(_mm512_loadu_si512(p + (block * kBlock)));
@@ -131,7 +131,6 @@ inline bool DescribeWithTable(const unsigned char* p, std::size_t blocks,
   return description.Utf8Holds(p, blocks, check_utf8);
 }
 
-}  // namespace
 }  // namespace orbelin::scan::avx512
 
 ORBELIN_AVX512_END
@@ -170,9 +169,10 @@ struct TransposeIndices {
 };
 constexpr TransposeIndices kTranspose;
 
-inline bool DescribeByAffine(const unsigned char* p, std::size_t blocks,
-                             const unsigned char* before, bool check_utf8,
-                             BlockMasks* out) noexcept {
+}  // namespace
+
+bool DescribeWithGfni(const unsigned char* p, std::size_t blocks, const unsigned char* before,
+                      bool check_utf8, BlockMasks* out) noexcept {
   Description description(before);
   const Vector reverse = _mm512_loadu_si512(kTranspose.reverse.data());
   const Vector gather = _mm512_loadu_si512(kTranspose.gather.data());
@@ -189,7 +189,6 @@ inline bool DescribeByAffine(const unsigned char* p, std::size_t blocks,
   return description.Utf8Holds(p, blocks, check_utf8);
 }
 
-}  // namespace
 }  // namespace orbelin::scan::avx512
 
 ORBELIN_AVX512_END
@@ -225,8 +224,10 @@ inline void PackOffsets(std::uint64_t tokens, std::uint32_t block, std::uint32_t
   }
 }
 
-inline std::size_t WriteCompressed(const std::uint64_t* tokens, std::size_t blocks,
-                                   std::uint32_t first, std::uint32_t* out) noexcept {
+}  // namespace
+
+std::size_t WriteTokensCompressed(const std::uint64_t* tokens, std::size_t blocks,
+                                  std::uint32_t first, std::uint32_t* out) noexcept {
   std::size_t count = 0;
   for (std::size_t block = 0; block < blocks;
        ++block, first += static_cast<std::uint32_t>(kBlock)) {
@@ -236,27 +237,7 @@ inline std::size_t WriteCompressed(const std::uint64_t* tokens, std::size_t bloc
   return count;
 }
 
-}  // namespace
 }  // namespace orbelin::scan::avx512
 
 ORBELIN_AVX512_END
-
-namespace orbelin::scan::avx512 {
-
-bool Describe(const unsigned char* p, std::size_t blocks, const unsigned char* before,
-              bool check_utf8, BlockMasks* out) noexcept {
-  return DescribeWithTable(p, blocks, before, check_utf8, out);
-}
-
-bool DescribeWithGfni(const unsigned char* p, std::size_t blocks, const unsigned char* before,
-                      bool check_utf8, BlockMasks* out) noexcept {
-  return DescribeByAffine(p, blocks, before, check_utf8, out);
-}
-
-std::size_t WriteTokensCompressed(const std::uint64_t* tokens, std::size_t blocks,
-                                  std::uint32_t first, std::uint32_t* out) noexcept {
-  return WriteCompressed(tokens, blocks, first, out);
-}
-
-}  // namespace orbelin::scan::avx512
 #endif
