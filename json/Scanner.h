@@ -21,6 +21,14 @@
 
 namespace orbelin {
 
+// Blocks scanned a turn; a single one in the small window's build, so that every turn ends at the
+// window's edge.
+#ifndef ORBELIN_JSON_SMALL_WINDOW
+inline constexpr std::size_t kTurnBlocks = 128;
+#else
+inline constexpr std::size_t kTurnBlocks = 1;
+#endif
+
 class Scanner {
  public:
   // Scans the content from start on with kernel; with need_utf8, bytes that are not strict UTF-8

@@ -17,14 +17,12 @@
 namespace orbelin {
 
 #ifndef ORBELIN_JSON_SMALL_WINDOW
-inline constexpr std::size_t kTurnBlocks = 128;  // blocks scanned a turn
 inline constexpr std::size_t kWindowPiece =
     std::size_t{64} * 1024;                // bytes read at a time, at least
 inline constexpr std::size_t kAhead = 64;  // bytes held past a turn
 #else
 // Tiny, for tests and the fuzz targets: every text of more than a few bytes then crosses the
 // window's edges.
-inline constexpr std::size_t kTurnBlocks = 1;
 inline constexpr std::size_t kWindowPiece = 16;
 inline constexpr std::size_t kAhead = 8;
 #endif
