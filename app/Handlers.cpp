@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "app/Texts.h"
 #include "core/Os.h"
 #include "core/View.h"
 #include "export/FeedExport.h"
-#include "app/Texts.h"
 #include "profiles/FileProbe.h"
 #include "profiles/Profiles.h"
 #include "profiles/Texts.h"

@@ -19,9 +19,9 @@
 #include "app/win32/Dpi.h"
 #include "app/win32/Handles.h"
 #include "app/win32/Layout.h"
-#include "os/win32/Wide.h"
 #include "core/Error.h"
 #include "core/Os.h"
+#include "os/win32/Wide.h"
 #include "profiles/Profiles.h"
 
 #ifndef ORBELIN_DEFAULT_TOKEN

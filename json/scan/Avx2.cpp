@@ -75,6 +75,7 @@ inline Mask NonZero(Vector v) noexcept { return AndNot(Equal(v, Splat(0)), Splat
 #include "json/scan/Utf8Lookup.h"
 #include "json/scan/Utf8Rules.h"
 #include "json/scan/VectorScan.h"
+// The lookups that make the masks stand on VectorScan.h's operations, so they come after it.
 #include "json/scan/ClassLookup.h"
 #undef ORBELIN_SCAN_FORM
 

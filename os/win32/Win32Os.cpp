@@ -18,8 +18,8 @@
 #include "os/ErrorText.h"
 #include "os/Texts.h"
 #include "os/win32/Handle.h"
-#include "os/win32/WinApi.h"
 #include "os/win32/Wide.h"
+#include "os/win32/WinApi.h"
 // After <windows.h>, which the shell's header needs first.
 #include <shlobj.h>
 

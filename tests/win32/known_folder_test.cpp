@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "os/win32/WinApi.h"
 #include "os/win32/Wide.h"
 #include "os/win32/Win32Os.h"
+#include "os/win32/WinApi.h"
 
 namespace orbelin {
 namespace {

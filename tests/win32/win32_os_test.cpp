@@ -20,8 +20,8 @@
 #include "os/ErrorText.h"
 #include "os/Utf.h"
 #include "os/win32/Handle.h"
-#include "os/win32/WinApi.h"
 #include "os/win32/Wide.h"
+#include "os/win32/WinApi.h"
 #include "profiles/FileProbe.h"
 #include "support/Fakes.h"
 
