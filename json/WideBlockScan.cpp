@@ -10,7 +10,8 @@
 #include "json/scan/Processor.h"
 
 #ifdef ORBELIN_AVX512
-#include <bit>
+// <bit> for WideScanGroups.h, which is included inside the region and includes nothing itself.
+#include <bit>  // IWYU pragma: keep
 #include <cstddef>
 #include <cstdint>
 

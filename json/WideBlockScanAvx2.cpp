@@ -11,7 +11,8 @@
 #include <immintrin.h>
 
 #include <array>
-#include <bit>
+// <bit> for WideScanGroups.h, which is included inside the region and includes nothing itself.
+#include <bit>  // IWYU pragma: keep
 #include <cstddef>
 #include <cstdint>
 
