@@ -38,7 +38,7 @@ class Reader {
         need_utf8_(need_utf8),
         size_(content.size() - start) {
     // Most settings files hold a value for every 20 bytes or more; more room is made if needed.
-    Reserve(((content.size() - start) / 16) + scan::kBlock);
+    Reserve((size_ / 16) + scan::kBlock);
   }
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
