@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "os/win32/Handle.h"
 #include "os/win32/Wide.h"
 #include "os/win32/Win32Os.h"
 #include "os/win32/WinApi.h"
@@ -18,42 +19,50 @@ constexpr wchar_t kShellFolders[] =
     LR"(Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders)";
 constexpr wchar_t kLocalAppData[] = L"Local AppData";
 
+// An open registry key, given back through RegCloseKey.
+struct RegistryKeyTraits : win32::HandleTraits<HKEY> {
+  static bool Close(HKEY key) noexcept { return RegCloseKey(key) == ERROR_SUCCESS; }
+};
+using RegistryKey = win32::UniqueHandle<RegistryKeyTraits>;
+
 class LocalAppDataSetting {
  public:
   explicit LocalAppDataSetting(const std::wstring& folder) {
-    const LSTATUS opened =
-        RegCreateKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0,
-                        KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr);
+    HKEY key = nullptr;
+    const LSTATUS opened = RegCreateKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0,
+                                           KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr);
     if (opened != ERROR_SUCCESS) {
       ADD_FAILURE() << "cannot open the shell folders' key: " << opened;
       return;
     }
+    key_.Reset(key);
     DWORD size = 0;
-    if (RegQueryValueExW(key_, kLocalAppData, nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
+    if (RegQueryValueExW(key_.Get(), kLocalAppData, nullptr, &type_, nullptr, &size) ==
+        ERROR_SUCCESS) {
       saved_.resize(size);
-      had_ = RegQueryValueExW(key_, kLocalAppData, nullptr, &type_, saved_.data(), &size) ==
+      had_ = RegQueryValueExW(key_.Get(), kLocalAppData, nullptr, &type_, saved_.data(), &size) ==
              ERROR_SUCCESS;
       saved_.resize(size);
     }
     const auto* bytes = reinterpret_cast<const BYTE*>(folder.c_str());
     const auto length = static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t));
-    EXPECT_EQ(RegSetValueExW(key_, kLocalAppData, 0, REG_EXPAND_SZ, bytes, length), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key_.Get(), kLocalAppData, 0, REG_EXPAND_SZ, bytes, length),
+              ERROR_SUCCESS);
   }
   LocalAppDataSetting(const LocalAppDataSetting&) = delete;
   LocalAppDataSetting& operator=(const LocalAppDataSetting&) = delete;
   ~LocalAppDataSetting() {
-    if (key_ == nullptr) return;
+    if (!key_) return;
     if (had_) {
-      RegSetValueExW(key_, kLocalAppData, 0, type_, saved_.data(),
+      RegSetValueExW(key_.Get(), kLocalAppData, 0, type_, saved_.data(),
                      static_cast<DWORD>(saved_.size()));
     } else {
-      RegDeleteValueW(key_, kLocalAppData);
+      RegDeleteValueW(key_.Get(), kLocalAppData);
     }
-    RegCloseKey(key_);
   }
 
  private:
-  HKEY key_ = nullptr;
+  RegistryKey key_;
   DWORD type_ = 0;
   std::vector<BYTE> saved_;
   bool had_ = false;
