@@ -3,6 +3,7 @@
 // kept), and a member's name is found just before its value.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -75,6 +76,7 @@ std::string_view JSONDocumentData::NameAt(std::uint32_t index) const {
   while (*p != ':') --p;
   --p;
   while (*p != '"') --p;
+  const char* const close = p;
   for (;;) {
     --p;
     while (*p != '"') --p;
@@ -83,6 +85,10 @@ std::string_view JSONDocumentData::NameAt(std::uint32_t index) const {
     if ((p - run) % 2 == 0) break;
     p = run;
   }
+  // Both quotes are found by now, so a name with no escape (nearly every one) is read as it
+  // stands, without searching forward for its end again.
+  const auto length = static_cast<std::size_t>(close - p - 1);
+  if (std::memchr(p + 1, '\\', length) == nullptr) return {p + 1, length};
   return StringAt(static_cast<std::uint32_t>(p - bytes));
 }
 
