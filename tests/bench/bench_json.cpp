@@ -18,9 +18,9 @@
 //   bench_json --fresh-page                              what a new 4 KiB page costs here
 //   bench_json --machine                                 the processor and the kernel
 //
-// A JOB is simdjson, export, save or none, or one of the reader's first stages alone, for a
-// profiler: load (LoadJSONFile), describe (the blocks described) or tokens (and the tokens
-// scanned), or the floor (the file read in 64 KiB pieces).
+// A JOB is simdjson, simdjson-dom, export, save or none, or one of the reader's first stages
+// alone, for a profiler: load (LoadJSONFile), describe (the blocks described) or tokens (and the
+// tokens scanned), or the floor (the file read in 64 KiB pieces).
 //
 // Orbelin's rows read with the widest kernel the build takes: the widest the processor runs, or, in
 // a build for measuring one kernel (ORBELIN_WIDEST_KERNEL, which scripts/bench --kernel sets), that
@@ -643,6 +643,43 @@ std::vector<FeedEntry> SimdjsonFeeds(const std::string& path) {
 
 std::string SimdjsonJob(const std::string& path) { return orbelin::BuildOpml(SimdjsonFeeds(path)); }
 
+// simdjson's DOM reader checks the grammar of every value and keeps them all, as LoadJSONFile must,
+// where On-Demand checks only the values it is walked over and steps across the rest: the same
+// job with the same checks.
+std::vector<FeedEntry> SimdjsonDomFeeds(const std::string& path) {
+  static simdjson::dom::parser parser;  // reused, as its documentation advises
+  const simdjson::padded_string json = simdjson::padded_string::load(path);
+  const simdjson::dom::element doc = parser.parse(json);
+  std::vector<FeedEntry> feeds;
+  const simdjson::dom::array settings = doc["vivaldi"]["rss"]["settings"].get_array();
+  for (const simdjson::dom::element element : settings) {
+    FeedEntry& feed = feeds.emplace_back();
+    for (const simdjson::dom::key_value_pair field : element.get_object()) {
+      std::string* into = field.key == "title" ? &feed.title
+                          : field.key == "url" ? &feed.url
+                                               : nullptr;
+      if (into == nullptr) continue;
+      switch (field.value.type()) {
+        case simdjson::dom::element_type::STRING:
+          *into = std::string_view(field.value.get_string());
+          break;
+        case simdjson::dom::element_type::OBJECT:
+        case simdjson::dom::element_type::ARRAY:
+          into->clear();
+          break;
+        default:
+          *into = simdjson::minify(field.value);  // a number as the DOM keeps it
+          break;
+      }
+    }
+  }
+  return feeds;
+}
+
+std::string SimdjsonDomJob(const std::string& path) {
+  return orbelin::BuildOpml(SimdjsonDomFeeds(path));
+}
+
 std::size_t ReadInPieces(const std::string& path);
 std::size_t LoadStage(const std::string& path);
 std::size_t DescribeStage(const std::string& path);
@@ -657,6 +694,7 @@ std::size_t RunJob(const std::string& job, const fs::path& file) {
   if (job == "describe") return DescribeStage(file.string());
   if (job == "tokens") return TokenStage(file.string());
   if (job == "simdjson") return SimdjsonJob(file.string()).size();
+  if (job == "simdjson-dom") return SimdjsonDomJob(file.string()).size();
   if (job != "export" && job != "save") throw std::runtime_error("no job named " + job);
   const fs::path dir = file.parent_path().parent_path();
   fs::path save_into;
@@ -870,6 +908,10 @@ const std::vector<Row>& Rows() {
       {"simdjson On-Demand",
        [](const fs::path& d, const std::string& l) {
          return SimdjsonJob(PreferencesOf(d, l)).size();
+       }},
+      {"simdjson DOM, every value checked",
+       [](const fs::path& d, const std::string& l) {
+         return SimdjsonDomJob(PreferencesOf(d, l)).size();
        }},
   };
   return rows;
@@ -1174,6 +1216,7 @@ int main(int argc, char** argv) {
   for (const Input& input : Inputs()) {
     const std::string ours = OrbelinJob(dir, input.label);
     if (SimdjsonJob(PreferencesOf(dir, input.label)) != ours ||
+        SimdjsonDomJob(PreferencesOf(dir, input.label)) != ours ||
         RapidJsonJob(PreferencesOf(dir, input.label)) != ours) {
       std::fprintf(stderr, "bench_json: the readers disagree on %s\n", input.label.c_str());
       return 1;
