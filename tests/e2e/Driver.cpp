@@ -269,7 +269,7 @@ void Program::WaitUntil(const char* what, const std::function<bool()>& done) con
   }
 }
 
-void Program::RoundTrip() const {
+bool Program::RoundTrip() const {
   // A message sent to the program's window thread is handled only when that thread waits for
   // input: in its main loop or in a box's loop. Once it comes back, whatever was sent before it
   // (a click) has run up to the next box or to its end.
@@ -281,12 +281,13 @@ void Program::RoundTrip() const {
         return FALSE;
       },
       AsLParam(&windows));
-  if (windows.empty()) return;  // no window yet: nothing to synchronise with
+  if (windows.empty()) return false;  // no window yet: nothing to synchronise with
   DWORD_PTR result = 0;
   if (SendMessageTimeoutW(windows.front(), WM_NULL, 0, 0, SMTO_NORMAL, Remaining(), &result) == 0) {
     CheckAlive();
     throw DriverError("the program stopped answering (hung in a handler?)");
   }
+  return true;
 }
 
 std::vector<HWND> Program::Boxes(bool visibleOnly) const {
@@ -324,14 +325,17 @@ std::optional<Box> Program::NextBox() {
   for (;;) {
     // Looked at only after a round trip, so the program is waiting for input: a window that was
     // just shown has also been given its focus, and a click has got as far as it goes.
-    RoundTrip();
-    const std::vector<HWND> shown = Boxes(true);
-    if (!shown.empty()) return ReadBox(shown.front());
-    // A box still being made (or taken down) is not yet standing still.
-    HWND main = MainWindow();
-    if (Boxes(false).empty() && main != nullptr && IsWindowVisible(main) != 0 &&
-        IsWindowEnabled(main) != 0) {
-      return std::nullopt;
+    // Without an answer nothing is known: a window made just after the round trip looked for
+    // one may belong to a program that will never answer (seen on a busy machine).
+    if (RoundTrip()) {
+      const std::vector<HWND> shown = Boxes(true);
+      if (!shown.empty()) return ReadBox(shown.front());
+      // A box still being made (or taken down) is not yet standing still.
+      HWND main = MainWindow();
+      if (Boxes(false).empty() && main != nullptr && IsWindowVisible(main) != 0 &&
+          IsWindowEnabled(main) != 0) {
+        return std::nullopt;
+      }
     }
     CheckAlive();
     if (Remaining() == 0) throw DriverError("timed out waiting for a box or the main window");
@@ -520,7 +524,7 @@ void Program::ClickInto(HWND control) {
   const LPARAM where = MAKELPARAM(4, 4);
   SendNotifyMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, where);
   SendNotifyMessageW(control, WM_LBUTTONUP, 0, where);
-  RoundTrip();
+  (void)RoundTrip();
   WaitUntil("the click to take the focus", [&] { return Focus() == control; });
 }
 

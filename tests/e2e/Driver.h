@@ -127,7 +127,8 @@ class Program {
   [[nodiscard]] DWORD ProcessId() const { return process_.dwProcessId; }
 
  private:
-  void RoundTrip() const;
+  // Whether the program had a window to send to, and so has answered.
+  bool RoundTrip() const;
   LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) const;
   [[nodiscard]] std::wstring TextOf(HWND hwnd) const;
   void CheckAlive() const;
