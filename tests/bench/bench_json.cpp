@@ -49,7 +49,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -818,18 +817,20 @@ std::size_t DescribeStage(const std::string& path) {
   std::array<orbelin::scan::BlockMasks, orbelin::kTurnBlocks> masks{};
   const std::size_t size = content.size();
   std::size_t at = 0;
-  std::size_t quotes = 0;
+  // The quote masks are folded into the word the stage gives back. Counting their bits would cost
+  // more than it shows: built for any x86-64, std::popcount is a call into the compiler's library,
+  // which took an eighth of this stage.
+  std::uint64_t folded = 0;
   while (size - at >= orbelin::scan::kBlock) {
     const std::size_t blocks = std::min(orbelin::kTurnBlocks, (size - at) / orbelin::scan::kBlock);
     window.Hold(at - std::min<std::size_t>(16, at),
                 at + (orbelin::kTurnBlocks * orbelin::scan::kBlock) + orbelin::kAhead);
     const unsigned char* const before = at >= 16 ? window.At(at - 16) : nullptr;
     if (!kernel.describe(window.At(at), blocks, before, true, masks.data())) return 0;
-    for (std::size_t b = 0; b < blocks; ++b)
-      quotes += static_cast<std::size_t>(std::popcount(masks[b].quote));
+    for (std::size_t b = 0; b < blocks; ++b) folded ^= masks[b].quote;
     at += blocks * orbelin::scan::kBlock;
   }
-  return quotes;
+  return static_cast<std::size_t>(folded);
 }
 
 std::size_t TokenStage(const std::string& path) {
