@@ -609,6 +609,12 @@ std::string ReadWhole(const std::string& path) {
   return bytes;
 }
 
+// The text of the feed that a member of that name sets, as the export takes them; nullptr for any
+// other member.
+std::string* FeedText(FeedEntry& feed, std::string_view name) {
+  return name == "title" ? &feed.title : name == "url" ? &feed.url : nullptr;
+}
+
 std::vector<FeedEntry> SimdjsonFeeds(const std::string& path) {
   static simdjson::ondemand::parser parser;  // reused, as its documentation advises
   const simdjson::padded_string json = simdjson::padded_string::load(path);
@@ -619,8 +625,7 @@ std::vector<FeedEntry> SimdjsonFeeds(const std::string& path) {
   for (simdjson::ondemand::value element : settings) {
     FeedEntry& feed = feeds.emplace_back();
     for (simdjson::ondemand::field field : element.get_object()) {
-      const std::string_view key = field.unescaped_key();
-      std::string* into = key == "title" ? &feed.title : key == "url" ? &feed.url : nullptr;
+      std::string* into = FeedText(feed, field.unescaped_key());
       if (into == nullptr) continue;
       simdjson::ondemand::value value = field.value();
       switch (value.type()) {
@@ -654,9 +659,7 @@ std::vector<FeedEntry> SimdjsonDomFeeds(const std::string& path) {
   for (const simdjson::dom::element element : settings) {
     FeedEntry& feed = feeds.emplace_back();
     for (const simdjson::dom::key_value_pair field : element.get_object()) {
-      std::string* into = field.key == "title" ? &feed.title
-                          : field.key == "url" ? &feed.url
-                                               : nullptr;
+      std::string* into = FeedText(feed, field.key);
       if (into == nullptr) continue;
       switch (field.value.type()) {
         case simdjson::dom::element_type::STRING:
@@ -769,8 +772,7 @@ class FeedHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, FeedH
   void SetText(std::string_view text) {
     const std::string& key =
         frames_[frames_.size() - 1 - (frames_.back().kind == kFeed ? 0 : 1)].key;
-    if (key == "title") feeds.back().title = text;
-    if (key == "url") feeds.back().url = text;
+    if (std::string* into = FeedText(feeds.back(), key)) *into = text;
   }
 
   std::vector<Frame> frames_;
