@@ -20,7 +20,10 @@
 //
 // A JOB is simdjson, simdjson-dom, export, save or none, or one of the reader's first stages
 // alone, for a profiler: load (LoadJSONFile), describe (the blocks described) or tokens (and the
-// tokens scanned), or the floor (the file read in 64 KiB pieces).
+// tokens scanned), or the floor (the file read in 64 KiB pieces). index (the reader's tokens
+// found and counted) and simdjson-index (simdjson's first stage alone) do nearly the same work,
+// kernel against kernel: the reader's also checks every escape, which simdjson leaves until a
+// string is read.
 //
 // Orbelin's rows read with the widest kernel the build takes: the widest the processor runs, or, in
 // a build for measuring one kernel (ORBELIN_WIDEST_KERNEL, which scripts/bench --kernel sets), that
@@ -647,6 +650,20 @@ std::vector<FeedEntry> SimdjsonFeeds(const std::string& path) {
 
 std::string SimdjsonJob(const std::string& path) { return orbelin::BuildOpml(SimdjsonFeeds(path)); }
 
+// simdjson's first stage alone, which On-Demand runs over the whole text before any value is
+// asked for: the file read into its buffer, every byte classified, the UTF-8 checked and the
+// tokens indexed. It is the work of the reader's stages up to its tokens, so the two compare
+// kernel against kernel.
+std::size_t SimdjsonIndexJob(const std::string& path) {
+  static simdjson::ondemand::parser parser;
+  const simdjson::padded_string json = simdjson::padded_string::load(path);
+  simdjson::ondemand::document doc;
+  if (parser.iterate(json).get(doc) != simdjson::SUCCESS) {
+    throw std::runtime_error("simdjson could not index " + path);
+  }
+  return json.size();
+}
+
 // simdjson's DOM reader checks the grammar of every value and keeps them all, as LoadJSONFile must,
 // where On-Demand checks only the values it is walked over and steps across the rest: the same
 // job with the same checks.
@@ -686,6 +703,7 @@ std::size_t ReadInPieces(const std::string& path);
 std::size_t LoadStage(const std::string& path);
 std::size_t DescribeStage(const std::string& path);
 std::size_t TokenStage(const std::string& path);
+std::size_t IndexStage(const std::string& path);
 
 // One job by name on one profile's file: the size of the OPML it built, or for a stage of the
 // reader a count it made.
@@ -695,8 +713,10 @@ std::size_t RunJob(const std::string& job, const fs::path& file) {
   if (job == "load") return LoadStage(file.string());
   if (job == "describe") return DescribeStage(file.string());
   if (job == "tokens") return TokenStage(file.string());
+  if (job == "index") return IndexStage(file.string());
   if (job == "simdjson") return SimdjsonJob(file.string()).size();
   if (job == "simdjson-dom") return SimdjsonDomJob(file.string()).size();
+  if (job == "simdjson-index") return SimdjsonIndexJob(file.string());
   if (job != "export" && job != "save") throw std::runtime_error("no job named " + job);
   const fs::path dir = file.parent_path().parent_path();
   fs::path save_into;
@@ -844,6 +864,18 @@ std::size_t TokenStage(const std::string& path) {
     for (const std::uint32_t at : turn) {
       if (*scanner.TextWindow().At(at) != 0) ++tokens;
     }
+  }
+  return tokens;
+}
+
+// The same stages with the tokens' offsets only counted, not looked at: what simdjson's first
+// stage does (SimdjsonIndexJob).
+std::size_t IndexStage(const std::string& path) {
+  const MappedContent content(path);
+  orbelin::Scanner scanner(content, orbelin::scan::WidestKernel(), 0, true);
+  std::size_t tokens = 0;
+  for (auto turn = scanner.NextTokens(); !turn.empty(); turn = scanner.NextTokens()) {
+    tokens += turn.size();
   }
   return tokens;
 }
