@@ -652,8 +652,8 @@ std::string SimdjsonJob(const std::string& path) { return orbelin::BuildOpml(Sim
 
 // simdjson's first stage alone, which On-Demand runs over the whole text before any value is
 // asked for: the file read into its buffer, every byte classified, the UTF-8 checked and the
-// tokens indexed. It is the work of the reader's stages up to its tokens, so the two compare
-// kernel against kernel.
+// tokens indexed. It is nearly the work of the reader's stages up to its tokens (escapes are left
+// until a string is read), so the two compare kernel against kernel.
 std::size_t SimdjsonIndexJob(const std::string& path) {
   static simdjson::ondemand::parser parser;
   const simdjson::padded_string json = simdjson::padded_string::load(path);
@@ -702,8 +702,7 @@ std::string SimdjsonDomJob(const std::string& path) {
 std::size_t ReadInPieces(const std::string& path);
 std::size_t LoadStage(const std::string& path);
 std::size_t DescribeStage(const std::string& path);
-std::size_t TokenStage(const std::string& path);
-std::size_t IndexStage(const std::string& path);
+std::size_t TokenStage(const std::string& path, bool take_first_bytes = true);
 
 // One job by name on one profile's file: the size of the OPML it built, or for a stage of the
 // reader a count it made.
@@ -713,7 +712,7 @@ std::size_t RunJob(const std::string& job, const fs::path& file) {
   if (job == "load") return LoadStage(file.string());
   if (job == "describe") return DescribeStage(file.string());
   if (job == "tokens") return TokenStage(file.string());
-  if (job == "index") return IndexStage(file.string());
+  if (job == "index") return TokenStage(file.string(), false);
   if (job == "simdjson") return SimdjsonJob(file.string()).size();
   if (job == "simdjson-dom") return SimdjsonDomJob(file.string()).size();
   if (job == "simdjson-index") return SimdjsonIndexJob(file.string());
@@ -855,27 +854,20 @@ std::size_t DescribeStage(const std::string& path) {
   return static_cast<std::size_t>(folded);
 }
 
-std::size_t TokenStage(const std::string& path) {
+// With take_first_bytes each token's first byte is taken, as the grammar takes it; without, the
+// tokens' offsets are only counted, which is what simdjson's first stage does (SimdjsonIndexJob).
+std::size_t TokenStage(const std::string& path, bool take_first_bytes) {
   const MappedContent content(path);
   orbelin::Scanner scanner(content, orbelin::scan::WidestKernel(), 0, true);
-  // Each token's first byte is taken, as the grammar takes it.
   std::size_t tokens = 0;
   for (auto turn = scanner.NextTokens(); !turn.empty(); turn = scanner.NextTokens()) {
+    if (!take_first_bytes) {
+      tokens += turn.size();
+      continue;
+    }
     for (const std::uint32_t at : turn) {
       if (*scanner.TextWindow().At(at) != 0) ++tokens;
     }
-  }
-  return tokens;
-}
-
-// The same stages with the tokens' offsets only counted, not looked at: what simdjson's first
-// stage does (SimdjsonIndexJob).
-std::size_t IndexStage(const std::string& path) {
-  const MappedContent content(path);
-  orbelin::Scanner scanner(content, orbelin::scan::WidestKernel(), 0, true);
-  std::size_t tokens = 0;
-  for (auto turn = scanner.NextTokens(); !turn.empty(); turn = scanner.NextTokens()) {
-    tokens += turn.size();
   }
   return tokens;
 }
