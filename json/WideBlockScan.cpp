@@ -63,6 +63,8 @@ inline Lanes FromLaneBefore(Lanes lanes, Lanes before) noexcept {
   return FromVector(_mm512_alignr_epi64(Vector(lanes), Vector(before), 7));
 }
 
+inline Lanes InsideQuotes(Lanes quotes) noexcept { return block_bits::PrefixXor(quotes); }
+
 inline void Store(std::uint64_t* to, Lanes lanes) noexcept {
   _mm512_storeu_si512(to, Vector(lanes));
 }

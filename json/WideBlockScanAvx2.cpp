@@ -2,8 +2,9 @@
 // where the processor has AVX2. This file supplies the operations of WideScanGroups.h for four
 // lanes and builds that scan with them, in namespace wide256.
 //
-// Only the code inside the target region, the entry point at its end with it, is built for AVX2,
-// and is only called where the processor has it.
+// Only the code inside the target region, the entry point at its end with it, is built for AVX2
+// and carry-less multiplication, and is only called where the processor has both (every one with
+// AVX2 does).
 #include "json/WideBlockScan.h"
 #include "json/scan/Processor.h"
 
@@ -18,7 +19,7 @@
 
 #include "json/scan/Block.h"
 
-ORBELIN_TARGET_BEGIN("avx2")
+ORBELIN_TARGET_BEGIN("avx2,pclmul")
 
 // Inside the region, so that its steps are built for AVX2 here (and for any processor where the
 // block scan includes it).
@@ -73,6 +74,38 @@ inline std::uint64_t Lane(Lanes lanes, unsigned k) noexcept { return lanes[k]; }
 inline Lanes FromLaneBefore(Lanes lanes, Lanes before) noexcept {
   const __m256i v = Vector(lanes);
   return FromVector(_mm256_alignr_epi8(v, _mm256_permute2x128_si256(Vector(before), v, 0x21), 8));
+}
+
+// The bytes inside strings from the quotes, by carry-less multiplication: multiplied by a word of
+// ones, bit i of the product is the exclusive or of the quotes' bits 0 to i, each partial product
+// being the quotes shifted up by one place more. One multiplication a lane does what six shifts
+// and six exclusive ors do, and the lanes' products are independent, where each shift waited for
+// the one before. An example of 8 bits, bit 0 first:
+//
+//   quotes               .1...1.1
+//   shifted by 0         .1...1.1
+//           by 1         ..1...1.   (its bit 8 falls past the word, and is not kept)
+//           by 2         ...1...1
+//           by 3         ....1...
+//           by 4         .....1..
+//           by 5         ......1.
+//           by 6         .......1
+//           by 7         ........
+//   exclusive or of all  .1111..1   (bit i set where bits 0 to i hold an odd number of quotes)
+//
+// An instruction multiplies one lane of each 16-byte half by one lane of the other operand, so
+// the four lanes take four multiplications, the low 64 bits of each product kept.
+inline Lanes InsideQuotes(Lanes quotes) noexcept {
+  const __m256i v = Vector(quotes);
+  const __m128i low = _mm256_castsi256_si128(v);
+  const __m128i high = _mm256_extracti128_si256(v, 1);
+  const __m128i ones = _mm_set1_epi8(static_cast<char>(0xFF));
+  // The selector's bit 0 picks the lane of the first operand, bit 4 that of the second.
+  const __m128i lanes01 = _mm_unpacklo_epi64(_mm_clmulepi64_si128(low, ones, 0x00),
+                                             _mm_clmulepi64_si128(low, ones, 0x01));
+  const __m128i lanes23 = _mm_unpacklo_epi64(_mm_clmulepi64_si128(high, ones, 0x00),
+                                             _mm_clmulepi64_si128(high, ones, 0x01));
+  return FromVector(_mm256_set_m128i(lanes23, lanes01));
 }
 
 inline void Store(std::uint64_t* to, Lanes lanes) noexcept {

@@ -15,6 +15,8 @@
 //   Below(a, b)                 a lane mask of the lanes where a is below b, unsigned
 //   Where(lanes, value)         value in the lanes of the lane mask, zero in the others
 //   Lane(a, k)                  lane k
+//   InsideQuotes(a)             BlockBits.h's PrefixXor of each lane, in as few steps as the
+//                               width can take
 //   FromLaneBefore(a, before)   the lanes moved up by one, the first taking before's last
 //   Transpose(masks, columns)   the group's masks, a block a row, into a vector a mask, in the
 //                               order of BlockMasks
@@ -81,7 +83,7 @@ inline bool ScanGroup(const scan::BlockMasks* masks, std::size_t at, GroupCarrie
   // Inside strings: each block's quotes as if it began outside, then each lane flipped where the
   // blocks before it hold an odd number of quotes.
   const Lanes quotes = m.quote & ~escaped;
-  const Lanes own = PrefixXor(quotes);
+  const Lanes own = InsideQuotes(quotes);
   unsigned odd_quotes = TopSet(own);  // the lanes with an odd number of quotes, then up to each
   for (unsigned shift = 1; shift < kLanes; shift *= 2) odd_quotes ^= odd_quotes << shift;
   const Lanes in_string =

@@ -58,9 +58,11 @@ namespace orbelin::scan {
 // Whether this processor, and the system, which must save the wide registers, run the
 // instructions (the compiler's test asks both).
 #ifdef ORBELIN_AVX2
+// With carry-less multiplication, which every processor with AVX2 has, but a virtual machine may
+// leave out.
 inline bool HasAvx2() noexcept {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
+  return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("pclmul") != 0;
 }
 #endif
 #if defined(ORBELIN_EMULATED_AVX512)
