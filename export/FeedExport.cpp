@@ -44,9 +44,9 @@ std::optional<std::vector<FeedEntry>> ReadFeeds(Os& os, const std::string& path)
         // value, so it is found once.
         const std::string_view name = member.Name();
         if (name == "title") {
-          feed.title = member.Value().Text();
+          member.Value().CopyText(feed.title);
         } else if (name == "url") {
-          feed.url = member.Value().Text();
+          member.Value().CopyText(feed.url);
         }
       }
     }

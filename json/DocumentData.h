@@ -65,6 +65,18 @@ struct JSONDocumentData {
   // The text of the string whose opening quote is at offset quote of the bytes.
   [[nodiscard]] std::string_view StringAt(std::uint32_t quote) const;
 
+  // TextAt's text written into out. A string's escapes are decoded straight into out and not kept:
+  // a text that is copied out once is then not decoded into the document's memory and copied again.
+  void CopyTextAt(std::uint32_t index, std::string& out) const;
+
+  // A string's bytes between its quotes, as they stand in the file, and whether they hold an
+  // escape.
+  struct RawString {
+    std::string_view text;
+    bool escaped;
+  };
+  [[nodiscard]] RawString RawStringAt(std::uint32_t quote) const;
+
   std::unique_ptr<FileContent> content;
   const char* bytes = nullptr;  // content's bytes
   std::unique_ptr<std::uint32_t[]> slots;

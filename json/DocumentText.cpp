@@ -45,7 +45,7 @@ std::string_view JSONDocumentData::TextAt(std::uint32_t index) const {
   return StringAt(slots[index]);
 }
 
-std::string_view JSONDocumentData::StringAt(std::uint32_t quote_offset) const {
+JSONDocumentData::RawString JSONDocumentData::RawStringAt(std::uint32_t quote_offset) const {
   // The text runs to the closing quote, which the reader has made sure is there; escapes are
   // stepped over (the hex digits of \u hold neither a quote nor a backslash).
   const char* const first = bytes + quote_offset + 1;
@@ -58,14 +58,40 @@ std::string_view JSONDocumentData::StringAt(std::uint32_t quote_offset) const {
     escaped = true;
     quote += 2;
   }
-  const auto length = static_cast<std::size_t>(quote - first);
-  if (!escaped) return {first, length};
+  return {.text = {first, static_cast<std::size_t>(quote - first)}, .escaped = escaped};
+}
+
+namespace {
+
+void Decode(std::string_view raw, std::string& out) {
+  out.resize(raw.size());
+  out.resize(DecodeEscapes(reinterpret_cast<const unsigned char*>(raw.data()), raw.size(),
+                           reinterpret_cast<unsigned char*>(out.data())));
+}
+
+}  // namespace
+
+std::string_view JSONDocumentData::StringAt(std::uint32_t quote_offset) const {
+  const RawString raw = RawStringAt(quote_offset);
+  if (!raw.escaped) return raw.text;
   const auto found = decoded.find(quote_offset);
   if (found != decoded.end()) return found->second;
-  std::string out(length, '\0');
-  out.resize(DecodeEscapes(reinterpret_cast<const unsigned char*>(first), length,
-                           reinterpret_cast<unsigned char*>(out.data())));
+  std::string out;
+  Decode(raw.text, out);
   return decoded.emplace(quote_offset, std::move(out)).first->second;
+}
+
+void JSONDocumentData::CopyTextAt(std::uint32_t index, std::string& out) const {
+  if (bytes[slots[index]] != '"') {
+    out.assign(TextAt(index));
+    return;
+  }
+  const RawString raw = RawStringAt(slots[index]);
+  if (raw.escaped) {
+    Decode(raw.text, out);
+  } else {
+    out.assign(raw.text);
+  }
 }
 
 std::string_view JSONDocumentData::NameAt(std::uint32_t index) const {

@@ -43,6 +43,14 @@ std::string_view JSONValue::Text() const {
   return doc_->TextAt(index_);
 }
 
+void JSONValue::CopyText(std::string& out) const {
+  if (!doc_ || doc_->IsContainerAt(index_)) {
+    out.clear();
+    return;
+  }
+  doc_->CopyTextAt(index_, out);
+}
+
 std::size_t JSONValue::Count() const noexcept {
   if (!doc_ || !doc_->IsContainerAt(index_)) return 0;
   // Counted by walking the values: only the few containers a walk asks about pay for it.

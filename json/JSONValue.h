@@ -40,6 +40,9 @@ class JSONValue {
   // A string's decoded text; a number exactly as written; "true", "false" or "null";
   // empty text for an object or an array.
   [[nodiscard]] std::string_view Text() const;
+  // The same text, written into out: for a text that is copied out and not read again, whose
+  // escapes are then decoded once, straight into out.
+  void CopyText(std::string& out) const;
 
   // Members of an object or elements of an array, counted by walking over them.
   [[nodiscard]] std::size_t Count() const noexcept;

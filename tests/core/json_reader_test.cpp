@@ -619,6 +619,30 @@ TEST_P(JsonReaderStrings, DecodedTextsStayValidWhileOthersAreRead) {
                                                   "\\", "true", "\xC3\xA9\xC3\xA9"}));
 }
 
+// A copied text is the text, written over whatever the string held, whether or not the escapes
+// of the string were decoded before.
+TEST_P(JsonReaderStrings, CopiedTextIsTheText) {
+  const JSONDocument document =
+      Parse(R"(["plain","a\tb\u00e9","c\"d",-1.5e3,true,null,{"k":"v"},[],"a\tb\u00e9"])");
+  std::vector<std::string> before;
+  std::vector<std::string> after;
+  for (const JSONValue element : document.Root().Elements()) {
+    std::string copied = "left over";
+    element.CopyText(copied);  // before Text() decodes the string
+    before.push_back(copied);
+    EXPECT_EQ(copied, element.Text());
+    element.CopyText(copied);
+    after.push_back(copied);
+  }
+  const std::vector<std::string> texts = {
+      "plain", "a\tb\xC3\xA9", "c\"d", "-1.5e3", "true", "null", "", "", "a\tb\xC3\xA9"};
+  EXPECT_EQ(before, texts);
+  EXPECT_EQ(after, texts);
+  std::string none = "left over";
+  JSONValue().CopyText(none);
+  EXPECT_EQ(none, "");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Numbers and literals
 
