@@ -2,11 +2,13 @@
 // two well-known JSON readers doing the same job: read the file, check all of its UTF-8, walk to
 // the feed list and build the same OPML bytes.
 //
-//   bench_json [--data DIR] [--rows-only] [Google Benchmark options]
+//   bench_json [--data DIR] [--rows-only] [--figures FILE] [Google Benchmark options]
 //                                                        the rows, then a table of medians and
 //                                                        ratios, the jobs run one a process and
 //                                                        the peak memory of one export (with
-//                                                        --rows-only, the rows and table alone)
+//                                                        --rows-only, the rows and table alone);
+//                                                        --figures also writes the table's
+//                                                        figures to FILE, for the scripts
 //   bench_json --generate DIR                            only writes the inputs
 //   bench_json --time-job JOB FILE RUNS                  the median milliseconds of one job
 //   bench_json --cpu-job JOB FILE RUNS                   the same in processor time, and the
@@ -17,13 +19,23 @@
 //   bench_json --export-once FILE                        one export; prints its peak memory
 //   bench_json --fresh-page                              what a new 4 KiB page costs here
 //   bench_json --machine                                 the processor and the kernel
+//   bench_json --about                                   the same, and the compiler and
+//                                                        simdjson's version, as figures are
+//                                                        written (below)
 //
-// A JOB is simdjson, simdjson-dom, export, save or none, or one of the reader's first stages
-// alone, for a profiler: load (LoadJSONFile), describe (the blocks described) or tokens (and the
-// tokens scanned), or the floor (the file read in 64 KiB pieces). index (the reader's tokens
-// found and counted) and simdjson-index (simdjson's first stage alone) do nearly the same work,
-// kernel against kernel: the reader's also checks every escape, which simdjson leaves until a
-// string is read.
+// A JOB is the job of any row (Rows, below), or save or none: simdjson, simdjson-dom, rapidjson,
+// export, or one of the reader's first stages alone, for a profiler: load (LoadJSONFile),
+// describe (the blocks described) or tokens (and the tokens scanned), or a floor (floor: the file
+// read in 64 KiB pieces; floor-buffer, into one new buffer; floor-mapped, mapped and every page
+// touched). index (the reader's tokens found and counted) and simdjson-index (simdjson's first
+// stage alone) do nearly the same work, kernel against kernel: the reader's also checks every
+// escape, which simdjson leaves until a string is read. opml is the part every job shares, the
+// OPML built from feeds already read.
+//
+// Figures, for the scripts (--figures, --about), are lines of four fields parted by tabs, after a
+// line that names them: figure, input (10MB, 100MB, or empty for a word about the machine), value,
+// and target (the most the value may be, or empty). A figure named "cpu-ms:JOB" is that row's
+// median processor time; "A/B" is row A's median processor time over row B's.
 //
 // Orbelin's rows read with the widest kernel the build takes: the widest the processor runs, or, in
 // a build for measuring one kernel (ORBELIN_WIDEST_KERNEL, which scripts/bench --kernel sets), that
@@ -699,35 +711,6 @@ std::string SimdjsonDomJob(const std::string& path) {
   return orbelin::BuildOpml(SimdjsonDomFeeds(path));
 }
 
-std::size_t ReadInPieces(const std::string& path);
-std::size_t LoadStage(const std::string& path);
-std::size_t DescribeStage(const std::string& path);
-std::size_t TokenStage(const std::string& path, bool take_first_bytes = true);
-
-// One job by name on one profile's file: the size of the OPML it built, or for a stage of the
-// reader a count it made.
-std::size_t RunJob(const std::string& job, const fs::path& file) {
-  if (job == "none") return 0;
-  if (job == "floor") return ReadInPieces(file.string());
-  if (job == "load") return LoadStage(file.string());
-  if (job == "describe") return DescribeStage(file.string());
-  if (job == "tokens") return TokenStage(file.string());
-  if (job == "index") return TokenStage(file.string(), false);
-  if (job == "simdjson") return SimdjsonJob(file.string()).size();
-  if (job == "simdjson-dom") return SimdjsonDomJob(file.string()).size();
-  if (job == "simdjson-index") return SimdjsonIndexJob(file.string());
-  if (job != "export" && job != "save") throw std::runtime_error("no job named " + job);
-  const fs::path dir = file.parent_path().parent_path();
-  fs::path save_into;
-  if (job == "save") {
-    save_into = dir / "saved";
-    fs::create_directories(save_into);
-  }
-  std::size_t size = 0;
-  (void)OrbelinJob(dir, file.parent_path().filename().string(), false, &size, save_into);
-  return size;
-}
-
 // The SAX reader with UTF-8 checking; numbers are kept as written.
 class FeedHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, FeedHandler> {
  public:
@@ -856,7 +839,7 @@ std::size_t DescribeStage(const std::string& path) {
 
 // With take_first_bytes each token's first byte is taken, as the grammar takes it; without, the
 // tokens' offsets are only counted, which is what simdjson's first stage does (SimdjsonIndexJob).
-std::size_t TokenStage(const std::string& path, bool take_first_bytes) {
+std::size_t TokenStage(const std::string& path, bool take_first_bytes = true) {
   const MappedContent content(path);
   orbelin::Scanner scanner(content, orbelin::scan::WidestKernel(), 0, true);
   std::size_t tokens = 0;
@@ -897,9 +880,37 @@ std::size_t MapAndTouch(const std::string& path) {
 
 // --- Rows and the table -----------------------------------------------------------------------
 
+// One job by name on one profile's file: the size of the OPML it built, or for a stage of the
+// reader a count it made.
+std::size_t RunJob(const std::string& job, const fs::path& file) {
+  if (job == "none") return 0;
+  if (job == "floor") return ReadInPieces(file.string());
+  if (job == "floor-buffer") return ReadIntoBuffer(file.string());
+  if (job == "floor-mapped") return MapAndTouch(file.string());
+  if (job == "opml") return BuildOpmlAlone(file.string());
+  if (job == "load") return LoadStage(file.string());
+  if (job == "describe") return DescribeStage(file.string());
+  if (job == "tokens") return TokenStage(file.string());
+  if (job == "index") return TokenStage(file.string(), false);
+  if (job == "rapidjson") return RapidJsonJob(file.string()).size();
+  if (job == "simdjson") return SimdjsonJob(file.string()).size();
+  if (job == "simdjson-dom") return SimdjsonDomJob(file.string()).size();
+  if (job == "simdjson-index") return SimdjsonIndexJob(file.string());
+  if (job != "export" && job != "save") throw std::runtime_error("no job named " + job);
+  const fs::path dir = file.parent_path().parent_path();
+  fs::path save_into;
+  if (job == "save") {
+    save_into = dir / "saved";
+    fs::create_directories(save_into);
+  }
+  std::size_t size = 0;
+  (void)OrbelinJob(dir, file.parent_path().filename().string(), false, &size, save_into);
+  return size;
+}
+
 struct Row {
-  const char* name;
-  std::size_t (*run)(const fs::path& dir, const std::string& label);
+  const char* job;   // the job it repeats (RunJob), which also names its figures
+  const char* name;  // what the tables call it
 };
 
 std::string PreferencesOf(const fs::path& dir, const std::string& label) {
@@ -908,38 +919,19 @@ std::string PreferencesOf(const fs::path& dir, const std::string& label) {
 
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
-      {"floor: read into one new buffer",
-       [](const fs::path& d, const std::string& l) { return ReadIntoBuffer(PreferencesOf(d, l)); }},
-      {"floor: read in 64 KiB pieces",
-       [](const fs::path& d, const std::string& l) { return ReadInPieces(PreferencesOf(d, l)); }},
-      {"floor: map and touch every page",
-       [](const fs::path& d, const std::string& l) { return MapAndTouch(PreferencesOf(d, l)); }},
-      {"shared: OPML from the feeds alone",
-       [](const fs::path& d, const std::string& l) { return BuildOpmlAlone(PreferencesOf(d, l)); }},
-      {"stage: read, blocks described",
-       [](const fs::path& d, const std::string& l) { return DescribeStage(PreferencesOf(d, l)); }},
-      {"stage: and the tokens scanned",
-       [](const fs::path& d, const std::string& l) { return TokenStage(PreferencesOf(d, l)); }},
-      {"LoadJSONFile",
-       [](const fs::path& d, const std::string& l) { return LoadStage(PreferencesOf(d, l)); }},
-      {"Orbelin export",
-       [](const fs::path& d, const std::string& l) {
-         std::size_t size = 0;
-         (void)OrbelinJob(d, l, false, &size);
-         return size;
-       }},
-      {"RapidJSON SAX, UTF-8 checked",
-       [](const fs::path& d, const std::string& l) {
-         return RapidJsonJob(PreferencesOf(d, l)).size();
-       }},
-      {"simdjson On-Demand",
-       [](const fs::path& d, const std::string& l) {
-         return SimdjsonJob(PreferencesOf(d, l)).size();
-       }},
-      {"simdjson DOM, every value checked",
-       [](const fs::path& d, const std::string& l) {
-         return SimdjsonDomJob(PreferencesOf(d, l)).size();
-       }},
+      {"floor-buffer", "floor: read into one new buffer"},
+      {"floor", "floor: read in 64 KiB pieces"},
+      {"floor-mapped", "floor: map and touch every page"},
+      {"opml", "shared: OPML from the feeds alone"},
+      {"describe", "stage: read, blocks described"},
+      {"tokens", "stage: and the tokens scanned"},
+      {"index", "stage: tokens counted (index)"},
+      {"load", "LoadJSONFile"},
+      {"export", "Orbelin export"},
+      {"rapidjson", "RapidJSON SAX, UTF-8 checked"},
+      {"simdjson", "simdjson On-Demand"},
+      {"simdjson-dom", "simdjson DOM, every value checked"},
+      {"simdjson-index", "simdjson's first stage (index)"},
   };
   return rows;
 }
@@ -1177,6 +1169,98 @@ int TimeJob(const std::string& job, const fs::path& file, int runs, bool cpu) {
   return 0;
 }
 
+// --- Figures for the scripts ------------------------------------------------------------------
+
+// The most LoadJSONFile may take, as a multiple of reading the file in 64 KiB pieces.
+int LoadTarget(const Input& input) { return input.bytes >= 50'000'000 ? 5 : 7; }
+
+// The most the export may take against simdjson On-Demand, where there is a target: at 100 MB
+// simdjson loads the whole file into new memory, which says more about the machine than the reader.
+std::string ExportTarget(const Input& input) { return input.bytes >= 50'000'000 ? "" : "1.0"; }
+
+struct Figure {
+  std::string name;
+  std::string input;  // empty for a word about the machine
+  std::string value;
+  std::string target;
+
+  [[nodiscard]] std::string Line() const {
+    return name + '\t' + input + '\t' + value + '\t' + target + '\n';
+  }
+};
+
+std::string Number(double value) {
+  std::ostringstream text;
+  text << value;  // six significant digits, as printf's %g
+  return text.str();
+}
+
+std::string CompilerName() {
+#if defined(__clang__)
+  return "Clang " __clang_version__;
+#elif defined(__GNUC__)
+  return "GCC " __VERSION__;
+#else
+  return "an unknown compiler";
+#endif
+}
+
+// The machine, the build and the baseline a run's figures come from.
+std::vector<Figure> AboutFigures() {
+  const std::string_view kernel = orbelin::scan::WidestKernel().name;
+  return {
+      {"processor", "", ProcessorName(), ""},
+      {"processors", "", std::to_string(sysconf(_SC_NPROCESSORS_ONLN)), ""},
+      {"kernel", "", std::string(kernel), ""},
+      {"simdjson-implementation", "", simdjson::get_active_implementation()->name(), ""},
+      {"simdjson-version", "",
+       std::to_string(simdjson::SIMDJSON_VERSION_MAJOR) + "." +
+           std::to_string(simdjson::SIMDJSON_VERSION_MINOR) + "." +
+           std::to_string(simdjson::SIMDJSON_VERSION_REVISION),
+       ""},
+      {"compiler", "", CompilerName(), ""},
+      {"fresh-page-us", "", Number(FreshPageMicros()), ""},
+  };
+}
+
+// The rows' medians in processor time, and the ratios the targets are set on, into path.
+void WriteFigures(const std::string& path,
+                  const std::map<std::string, TableReporter::Median>& medians) {
+  std::vector<Figure> figures = AboutFigures();
+  for (const Input& input : Inputs()) {
+    if (input.bytes == 0) continue;
+    const auto cpu = [&](std::string_view job) {
+      for (const Row& row : Rows()) {
+        if (row.job != job) continue;
+        const auto found = medians.find(std::string(row.name) + " / " + input.label);
+        if (found != medians.end()) return found->second.cpu_ms;
+      }
+      return 0.0;
+    };
+    for (const Row& row : Rows()) {
+      if (cpu(row.job) != 0) {
+        figures.push_back(
+            {std::string("cpu-ms:") + row.job, input.label, Number(cpu(row.job)), ""});
+      }
+    }
+    const auto ratio = [&](std::string_view of, std::string_view to, std::string target) {
+      if (cpu(of) != 0 && cpu(to) != 0) {
+        figures.push_back({std::string(of) + "/" + std::string(to), input.label,
+                           Number(cpu(of) / cpu(to)), std::move(target)});
+      }
+    };
+    ratio("load", "floor", std::to_string(LoadTarget(input)));
+    ratio("export", "simdjson", ExportTarget(input));
+    ratio("export", "simdjson-dom", "");
+    ratio("export", "rapidjson", "");
+    ratio("index", "simdjson-index", "");
+  }
+  std::ofstream out(path, std::ios::trunc);
+  out << "figure\tinput\tvalue\ttarget\n";
+  for (const Figure& figure : figures) out << figure.Line();
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
 fs::path DefaultDataDir(const char* argv0) {
   std::error_code error;
   const fs::path self = fs::canonical("/proc/self/exe", error);
@@ -1214,6 +1298,10 @@ int main(int argc, char** argv) {
       PrintMachine();
       return 0;
     }
+    if (args.size() == 2 && args[1] == "--about") {
+      for (const Figure& figure : AboutFigures()) std::cout << figure.Line();
+      return 0;
+    }
     if (args.size() == 4 && args[1] == "--job") {
       std::printf("%zu\n", RunJob(args[2], args[3]));
       return 0;
@@ -1225,10 +1313,15 @@ int main(int argc, char** argv) {
 
   fs::path dir = DefaultDataDir(argv[0]);
   bool rows_only = false;
+  std::string figures_file;
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--data" && i + 1 < argc) {
       dir = argv[++i];
+      continue;
+    }
+    if (std::string_view(argv[i]) == "--figures" && i + 1 < argc) {
+      figures_file = argv[++i];
       continue;
     }
     if (std::string_view(argv[i]) == "--rows-only") {
@@ -1257,13 +1350,15 @@ int main(int argc, char** argv) {
     for (const Row& row : Rows()) {
       const std::string name = std::string(row.name) + " / " + input.label;
       names.push_back(name);
-      benchmark::RegisterBenchmark(name.c_str(),
-                                   [row, dir, label = input.label, bytes](benchmark::State& state) {
-                                     for (auto _ : state) {
-                                       benchmark::DoNotOptimize(row.run(dir, label));
-                                     }
-                                     state.SetBytesProcessed(state.iterations() * bytes);
-                                   })
+      benchmark::RegisterBenchmark(
+          name.c_str(),
+          [job = std::string(row.job), file = PreferencesOf(dir, input.label),
+           bytes](benchmark::State& state) {
+            for (auto _ : state) {
+              benchmark::DoNotOptimize(RunJob(job, file));
+            }
+            state.SetBytesProcessed(state.iterations() * bytes);
+          })
           ->Unit(benchmark::kMillisecond)
           ->Repetitions(7)
           ->ReportAggregatesOnly(true);
@@ -1327,8 +1422,9 @@ int main(int argc, char** argv) {
         "  %-6s reading %.2f + describing the blocks %.2f + block scan and tokens %.2f + grammar "
         "and slots %.2f = %.2f x the floor (target <= %d)\n",
         input.label.c_str(), 1.0, (described - floor) / floor, (tokens - described) / floor,
-        (load - tokens) / floor, load / floor, input.bytes >= 50'000'000 ? 5 : 7);
+        (load - tokens) / floor, load / floor, LoadTarget(input));
   }
+  if (!figures_file.empty()) WriteFigures(figures_file, reporter.medians);
   if (rows_only) {
     benchmark::Shutdown();
     return 0;
