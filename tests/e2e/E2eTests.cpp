@@ -731,13 +731,21 @@ TEST(SaveTwice, TheSecondExportReplacesTheFirst) {
 
 // --- The driver itself ---------------------------------------------------------------------------
 
+// The program that hangs: ORBELIN_E2E_HUNG in the environment, which CTest sets (and the test
+// bundle's runner sets to the bundle's copy).
+std::wstring HungProgram() {
+  const wchar_t* path = _wgetenv(L"ORBELIN_E2E_HUNG");
+  if (path == nullptr) throw DriverError("set ORBELIN_E2E_HUNG to the hanging test program");
+  return WindowsPath(path);
+}
+
 TEST(Driver, GivesUpOnAHungProgramInTimeAndEndsIt) {
   const fs::path work = FreshWorkDir(L"Hung");
   const auto budget = std::chrono::milliseconds(3000);
   const auto start = Clock::now();
   DWORD processId = 0;
   {
-    Program program(WindowsPath(Widen(ORBELIN_E2E_HUNG_PATH)), work.wstring(), budget);
+    Program program(HungProgram(), work.wstring(), budget);
     processId = program.ProcessId();
     EXPECT_THROW(program.NextBox(), DriverError);
   }
