@@ -14,6 +14,7 @@
 #include "app/Handlers.h"
 #include "app/Texts.h"
 #include "app/win32/Automation.h"
+#include "app/win32/BaseWindow.h"
 #include "app/win32/Boxes.h"
 #include "app/win32/Controls.h"
 #include "app/win32/Dpi.h"
@@ -119,48 +120,41 @@ void SetProp(HWND window, const wchar_t* name, INT_PTR value) noexcept {
 TForm1::TForm1(HINSTANCE instance, Os& os, AppState& state) noexcept
     : instance_(instance), os_(os), state_(state) {}
 
-TForm1::~TForm1() {
-  if (handle_ != nullptr) DestroyWindow(handle_);
+TForm1::~TForm1() { Destroy(); }
+
+void TForm1::DescribeClass(HINSTANCE instance, WNDCLASSEXW& window_class) noexcept {
+  window_class.hIcon =
+      LoadIconSized(instance, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED);
+  window_class.hIconSm = LoadIconSized(instance, GetSystemMetrics(SM_CXSMICON),
+                                       GetSystemMetrics(SM_CYSMICON), LR_SHARED);
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window_class.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
 }
 
 void TForm1::Create() {
-  WNDCLASSEXW window_class{};
-  window_class.cbSize = sizeof window_class;
-  if (!GetClassInfoExW(instance_, automation::kMainWindowClass, &window_class)) {
-    window_class = WNDCLASSEXW{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = WindowProc;
-    window_class.hInstance = instance_;
-    window_class.hIcon = LoadIconSized(instance_, GetSystemMetrics(SM_CXICON),
-                                       GetSystemMetrics(SM_CYICON), LR_SHARED);
-    window_class.hIconSm = LoadIconSized(instance_, GetSystemMetrics(SM_CXSMICON),
-                                         GetSystemMetrics(SM_CYSMICON), LR_SHARED);
-    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    window_class.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    window_class.lpszClassName = automation::kMainWindowClass;
-    if (RegisterClassExW(&window_class) == 0) throw Error(texts::kMainWindowNotCreated);
-  }
-
   // Made where it will be shown, so that it is created at that monitor's DPI.
   HMONITOR primary = MonitorForBox(nullptr);
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
   GetMonitorInfoW(primary, &monitor);
-  if (CreateWindowExW(kExStyle, automation::kMainWindowClass, kApplicationTitle, kStyle,
-                      monitor.rcWork.left, monitor.rcWork.top, kClientWidth, kClientHeight, nullptr,
-                      nullptr, instance_, this) == nullptr) {
-    throw Error(texts::kMainWindowNotCreated);
-  }
-  dpi_ = DpiOf(handle_);
+  const WindowFrame frame{.ex_style = kExStyle,
+                          .title = kApplicationTitle,
+                          .style = kStyle,
+                          .x = monitor.rcWork.left,
+                          .y = monitor.rcWork.top,
+                          .width = kClientWidth,
+                          .height = kClientHeight};
+  if (!MakeWindow(instance_, frame)) throw Error(texts::kMainWindowNotCreated);
+  dpi_ = DpiOf(Handle());
   font_face_.Reset(GlobalAddAtomW(kFontFace));
 
   CreateControls();
   ApplyDpi();
-  const RECT frame = WindowRectForClient(Scale(kClientWidth, dpi_), Scale(kClientHeight, dpi_),
-                                         kStyle, kExStyle, dpi_);
-  SetWindowPos(handle_, nullptr, 0, 0, frame.right, frame.bottom,
+  const RECT designed = WindowRectForClient(Scale(kClientWidth, dpi_), Scale(kClientHeight, dpi_),
+                                            kStyle, kExStyle, dpi_);
+  SetWindowPos(Handle(), nullptr, 0, 0, designed.right, designed.bottom,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  CentreInWorkArea(handle_, primary);
+  CentreInWorkArea(Handle(), primary);
   LayOut();
   focus_ = txtToken;
 
@@ -185,7 +179,7 @@ HWND& TForm1::HandleOf(Control control) noexcept {
 
 void TForm1::CreateControls() {
   for (const ControlDesign& design : kControls)
-    HandleOf(design.control) = MakeControl(handle_, instance_, design);
+    HandleOf(design.control) = MakeControl(Handle(), instance_, design);
 }
 
 void TForm1::ApplyDpi() {
@@ -212,15 +206,15 @@ void TForm1::UpdateIcons() {
       LoadIconSized(instance_, SystemMetric(SM_CXICON, dpi_), SystemMetric(SM_CYICON, dpi_), 0));
   UniqueIcon small(LoadIconSized(instance_, SystemMetric(SM_CXSMICON, dpi_),
                                  SystemMetric(SM_CYSMICON, dpi_), 0));
-  if (big) SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Get()));
-  if (small) SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Get()));
+  if (big) SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Get()));
+  if (small) SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Get()));
   if (big) big_icon_ = std::move(big);
   if (small) small_icon_ = std::move(small);
 }
 
 MeasuredText TForm1::MeasureText() const {
   MeasuredText text;
-  const MeasuringDC dc(handle_, control_font_.Get());
+  const MeasuringDC dc(Handle(), control_font_.Get());
   if (dc.Get() == nullptr) return text;
   for (const ControlDesign& design : kControls) {
     if (design.fit != Fit::Text || design.text == nullptr) continue;
@@ -235,7 +229,7 @@ MeasuredText TForm1::MeasureText() const {
 
 FormLayout TForm1::CurrentLayout() const {
   RECT client{};
-  GetClientRect(handle_, &client);
+  GetClientRect(Handle(), &client);
   return LayOutForm(dpi_, client.right, client.bottom, measured_);
 }
 
@@ -257,8 +251,8 @@ void TForm1::LayOut() {
 
 void TForm1::PublishFonts() noexcept {
   const auto face = static_cast<INT_PTR>(font_face_.Get());
-  SetProp(handle_, automation::kFontHeightProp, Scale(kWindowFontHeight, dpi_));
-  SetProp(handle_, automation::kFontFaceAtomProp, face);
+  SetProp(Handle(), automation::kFontHeightProp, Scale(kWindowFontHeight, dpi_));
+  SetProp(Handle(), automation::kFontFaceAtomProp, face);
   for (const ControlDesign& design : kControls) {
     SetProp(HandleOf(design.control), automation::kFontHeightProp, Scale(kControlFontHeight, dpi_));
     SetProp(HandleOf(design.control), automation::kFontFaceAtomProp, face);
@@ -271,15 +265,15 @@ void TForm1::WithdrawFonts() noexcept {
     RemovePropW(window, automation::kFontHeightProp);
     RemovePropW(window, automation::kFontFaceAtomProp);
   };
-  withdraw(handle_);
+  withdraw(Handle());
   for (const ControlDesign& design : kControls) withdraw(HandleOf(design.control));
 }
 
 void TForm1::Show(int show_command) noexcept {
-  ShowWindow(handle_, show_command);
-  UpdateWindow(handle_);
+  ShowWindow(Handle(), show_command);
+  UpdateWindow(Handle());
   HWND focused = GetFocus();
-  if (focused == nullptr || !IsChild(handle_, focused)) SetFocus(focus_);
+  if (focused == nullptr || !IsChild(Handle(), focused)) SetFocus(focus_);
 }
 
 void TForm1::FormCreate() noexcept {
@@ -294,12 +288,13 @@ template <class ShowBox>
 void TForm1::ShowModal(ShowBox&& show) {
   // While the window is still being made it is hidden: the box then has no owner, so that it
   // gets a task-bar button of its own, and belongs on the primary monitor.
-  const bool shown = handle_ != nullptr && IsWindowVisible(handle_);
+  HWND window = Handle();
+  const bool shown = window != nullptr && IsWindowVisible(window);
   HWND focused = GetFocus();
-  if (shown && focused != nullptr && IsChild(handle_, focused)) focus_ = focused;
-  std::forward<ShowBox>(show)(shown ? handle_ : nullptr);
-  if (!shown || !IsWindow(handle_)) return;
-  if (GetActiveWindow() != handle_) SetActiveWindow(handle_);
+  if (shown && focused != nullptr && IsChild(window, focused)) focus_ = focused;
+  std::forward<ShowBox>(show)(shown ? window : nullptr);
+  if (!shown || !IsWindow(Handle())) return;
+  if (GetActiveWindow() != Handle()) SetActiveWindow(Handle());
   if (focus_ != nullptr && IsWindow(focus_)) SetFocus(focus_);
 }
 
@@ -339,47 +334,27 @@ std::string TForm1::ProfileText() const {
   return FromWide(text);
 }
 
-LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wparam,
-                                    LPARAM lparam) noexcept {
-  // The window's own data, and the creation data of WM_NCCREATE, are pointers passed as numbers.
-  // NOLINTNEXTLINE(performance-no-int-to-ptr)
-  auto* self = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (message == WM_NCCREATE) {
-    // NOLINTNEXTLINE(performance-no-int-to-ptr)
-    self = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    self->handle_ = window;
-  }
-  if (self == nullptr) return DefWindowProcW(window, message, wparam, lparam);
-  try {
-    return self->HandleMessage(message, wparam, lparam);
-  } catch (...) {
-    // Nothing may unwind through the system's code. The handlers report their own failures;
-    // what is left here is running out of memory while laying out, which the default handles.
-    return DefWindowProcW(window, message, wparam, lparam);
-  }
-}
-
 // HANDLE_MSG reads the message's parameters by the names wParam and lParam.
 // NOLINTNEXTLINE(readability-identifier-naming)
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND window = Handle();
   switch (message) {
-    HANDLE_MSG(handle_, WM_COMMAND, OnCommand);
-    HANDLE_MSG(handle_, WM_CTLCOLORSTATIC, OnCtlColorStatic);
-    HANDLE_MSG(handle_, WM_SIZE, OnSize);
-    HANDLE_MSG(handle_, WM_GETMINMAXINFO, OnGetMinMaxInfo);
-    HANDLE_MSG(handle_, WM_SYSCOMMAND, OnSysCommand);
-    HANDLE_MSG(handle_, WM_ACTIVATE, OnActivate);
-    HANDLE_MSG(handle_, WM_GETFONT, OnGetFont);
-    HANDLE_MSG(handle_, WM_DESTROY, OnDestroy);
-    HANDLE_MSG(handle_, WM_NCDESTROY, OnNcDestroy);
+    HANDLE_MSG(window, WM_COMMAND, OnCommand);
+    HANDLE_MSG(window, WM_CTLCOLORSTATIC, OnCtlColorStatic);
+    HANDLE_MSG(window, WM_SIZE, OnSize);
+    HANDLE_MSG(window, WM_GETMINMAXINFO, OnGetMinMaxInfo);
+    HANDLE_MSG(window, WM_SYSCOMMAND, OnSysCommand);
+    HANDLE_MSG(window, WM_ACTIVATE, OnActivate);
+    HANDLE_MSG(window, WM_GETFONT, OnGetFont);
+    HANDLE_MSG(window, WM_DESTROY, OnDestroy);
+    HANDLE_MSG(window, WM_NCDESTROY, OnNcDestroy);
     case WM_DPICHANGED:
       // windowsx.h has no cracker for it: the suggested rectangle comes as a pointer.
       // NOLINTNEXTLINE(performance-no-int-to-ptr)
       OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
     default:
-      return DefWindowProcW(handle_, message, wParam, lParam);
+      return DefWindowProcW(window, message, wParam, lParam);
   }
 }
 
@@ -414,7 +389,7 @@ void TForm1::OnGetMinMaxInfo(HWND /*window*/, MINMAXINFO* limits) {
 void TForm1::OnDpiChanged(UINT dpi, const RECT& suggested) {
   dpi_ = dpi;
   ApplyDpi();
-  SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+  SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   LayOut();
 }
@@ -430,7 +405,7 @@ void TForm1::OnActivate(HWND window, UINT state, HWND other, BOOL minimised) {
   // A top-level window that is not a dialog has to keep track of its focus itself.
   if (state == WA_INACTIVE) {
     HWND focused = GetFocus();
-    if (focused != nullptr && IsChild(handle_, focused)) focus_ = focused;
+    if (focused != nullptr && IsChild(window, focused)) focus_ = focused;
   } else if (!minimised && focus_ != nullptr && IsWindow(focus_)) {
     SetFocus(focus_);
     return;
@@ -447,8 +422,7 @@ void TForm1::OnDestroy(HWND /*window*/) {
 
 void TForm1::OnNcDestroy(HWND window) {
   FORWARD_WM_NCDESTROY(window, DefWindowProcW);
-  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-  handle_ = nullptr;
+  // BaseWindow lets go of the window next; the controls went before it.
   for (const ControlDesign& design : kControls) HandleOf(design.control) = nullptr;
   focus_ = nullptr;
 }

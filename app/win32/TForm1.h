@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "app/win32/Automation.h"
+#include "app/win32/BaseWindow.h"
 #include "app/win32/Controls.h"
 #include "app/win32/Handles.h"
 #include "app/win32/Layout.h"
@@ -17,10 +19,9 @@ namespace orbelin::win32 {
 
 // TForm1, its handlers and its controls' names are the window's own names, the ones it is known
 // by; they are kept on purpose: do not rename them.
-class TForm1 final : public View {
+class TForm1 final : public View, public BaseWindow<TForm1> {
  public:
   TForm1(HINSTANCE instance, Os& os, AppState& state) noexcept;
-  // The window keeps the object's address, so it stays where it was made.
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
   TForm1(TForm1&&) = delete;
@@ -32,7 +33,6 @@ class TForm1 final : public View {
   void Create();
   // Shows the window and gives the token box the keyboard focus.
   void Show(int show_command) noexcept;
-  [[nodiscard]] HWND Handle() const noexcept { return handle_; }
 
   // The window's handlers, each run so that no failure escapes it.
   void FormCreate() noexcept;
@@ -52,8 +52,10 @@ class TForm1 final : public View {
   HWND Label2 = nullptr;  // NOLINT(readability-identifier-naming)
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam,
-                                     LPARAM lparam) noexcept;
+  // What BaseWindow asks of a window class.
+  friend class BaseWindow<TForm1>;
+  static constexpr const wchar_t* kClassName = automation::kMainWindowClass;
+  static void DescribeClass(HINSTANCE instance, WNDCLASSEXW& window_class) noexcept;
   // HANDLE_MSG reads the message's parameters by the names wParam and lParam.
   // NOLINTNEXTLINE(readability-identifier-naming)
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -87,7 +89,6 @@ class TForm1 final : public View {
   HINSTANCE instance_;
   Os& os_;
   AppState& state_;
-  HWND handle_ = nullptr;
   UINT dpi_ = 96;
   MeasuredText measured_;  // the labels' text and a line, in the controls' font at dpi_
   UniqueFont window_font_;
