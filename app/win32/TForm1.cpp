@@ -1,13 +1,10 @@
 // The main window: its controls, its messages, and the View the handlers talk to.
 #include "app/win32/TForm1.h"
 
-#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
-#include <cstddef>
 #include <iterator>
-#include <new>
 #include <string>
 #include <utility>
 
@@ -16,6 +13,7 @@
 #include "app/win32/Automation.h"
 #include "app/win32/BaseWindow.h"
 #include "app/win32/Boxes.h"
+#include "app/win32/ControlHelpers.h"
 #include "app/win32/Controls.h"
 #include "app/win32/Dpi.h"
 #include "app/win32/Handles.h"
@@ -25,10 +23,6 @@
 #include "os/win32/Wide.h"
 #include "profiles/Profiles.h"
 
-#ifndef ORBELIN_DEFAULT_TOKEN
-#error "ORBELIN_DEFAULT_TOKEN must be defined by the build"
-#endif
-
 namespace orbelin::win32 {
 namespace {
 
@@ -37,8 +31,6 @@ constexpr DWORD kStyle =
 // A plain top-level window without an owner has the task-bar button and the Alt+Tab entry.
 constexpr DWORD kExStyle = WS_EX_APPWINDOW;
 
-// How many profiles the open list shows before it scrolls.
-constexpr int kVisibleProfiles = 8;
 constexpr WORD kIconId = 1;
 
 UniqueFont MakeFont(int height) noexcept {
@@ -57,57 +49,6 @@ UniqueFont MakeFont(int height) noexcept {
 HICON LoadIconSized(HINSTANCE instance, int width, int height, UINT flags) noexcept {
   return static_cast<HICON>(
       LoadImageW(instance, MAKEINTRESOURCEW(kIconId), IMAGE_ICON, width, height, flags));
-}
-
-// Made in the table's order, each goes to the bottom of the z-order, after the one before.
-HWND MakeControl(HWND parent, HINSTANCE instance, const ControlDesign& design) {
-  static const std::wstring default_token = ToWide(ORBELIN_DEFAULT_TOKEN);
-  const wchar_t* text = design.text != nullptr ? design.text : default_token.c_str();
-  DWORD style = WS_CHILD | WS_VISIBLE | design.style;
-  // Each tab stop a group of its own, so that the arrow keys stay inside the control.
-  if (design.tab_order >= 0) style |= WS_TABSTOP | WS_GROUP;
-  // A child window's menu is its identifier.
-  // NOLINTNEXTLINE(performance-no-int-to-ptr)
-  auto* const menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(design.id));
-  HWND control = CreateWindowExW(design.ex_style, design.class_name, text, style, 0, 0, 0, 0,
-                                 parent, menu, instance, nullptr);
-  if (control == nullptr) throw Error(texts::kControlsNotCreated);
-  if (IsClass(design, kEditClass)) {
-    // 0 lifts the edit box's limit to the largest there is.
-    Edit_LimitText(control, 0);
-  } else if (IsDropDownList(design)) {
-    ComboBox_SetMinVisible(control, kVisibleProfiles);
-  }
-  return control;
-}
-
-void Place(HWND control, const Box& box) noexcept {
-  SetWindowPos(control, nullptr, box.x, box.y, box.width, box.height,
-               SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-// A closed drop-down list is as tall as its selection field and frame. The field's height is set
-// and read in the control's own terms, which may not match each other, so the result is measured
-// and corrected once.
-void SetClosedHeight(HWND combo, int height) noexcept {
-  const auto closed_height = [combo] {
-    RECT rect{};
-    GetWindowRect(combo, &rect);
-    return static_cast<int>(rect.bottom - rect.top);
-  };
-  // The field is item -1. windowsx.h's ComboBox_GetItemHeight reads item 0, the list's, and its
-  // ComboBox_SetItemHeight casts the height in the old style, which the warnings refuse: the
-  // field's two messages are sent as they are.
-  const auto field =
-      static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-  if (field <= 0) return;
-  int wanted = field + height - closed_height();
-  for (int attempt = 0; attempt < 2 && wanted > 0; ++attempt) {
-    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), wanted);
-    const int missing = height - closed_height();
-    if (missing == 0) break;
-    wanted += missing;
-  }
 }
 
 void SetProp(HWND window, const wchar_t* name, INT_PTR value) noexcept {
@@ -195,7 +136,7 @@ void TForm1::ApplyDpi() {
   const FormLayout form = LayOutForm(dpi_, 0, 0, measured_);
   for (const ControlDesign& design : kControls) {
     if (IsDropDownList(design))
-      SetClosedHeight(HandleOf(design.control), form[design.control].height);
+      DropDownCtrl(HandleOf(design.control)).SetClosedHeight(form[design.control].height);
   }
   PublishFonts();
   UpdateIcons();
@@ -240,11 +181,8 @@ void TForm1::LayOut() {
   for (const ControlDesign& design : kControls) {
     HWND control = HandleOf(design.control);
     Box box = form[design.control];
-    if (IsDropDownList(design)) {
-      // A drop-down list's window height is its height when open.
-      const int item = ComboBox_GetItemHeight(control);
-      box.height += kVisibleProfiles * std::max(item, 1) + Scale(2, dpi_);
-    }
+    // A drop-down list's window is as tall as the open list.
+    if (IsDropDownList(design)) box.height = DropDownCtrl(control).OpenHeight(box.height, dpi_);
     Place(control, box);
   }
 }
@@ -308,31 +246,11 @@ void TForm1::ShowFailure(const std::string& text) {
   ShowModal([&wide](HWND owner) { ShowFailureBox(owner, wide); });
 }
 
-void TForm1::AddProfile(const std::string& name) {
-  const std::wstring item = ToWide(name);
-  const int index = ComboBox_AddString(cbb, item.c_str());
-  if (index == CB_ERR || index == CB_ERRSPACE) throw std::bad_alloc();
-}
+void TForm1::AddProfile(const std::string& name) { DropDownCtrl(cbb).AddItem(name); }
 
-std::string TForm1::TokenText() const {
-  const int length = Edit_GetTextLength(txtToken);
-  if (length <= 0) return {};
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const int copied = Edit_GetText(txtToken, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(std::max(copied, 0)));
-  return FromWide(text);
-}
+std::string TForm1::TokenText() const { return EditCtrl(txtToken).Text(); }
 
-std::string TForm1::ProfileText() const {
-  const int item = ComboBox_GetCurSel(cbb);
-  if (item < 0) return {};
-  const int length = ComboBox_GetLBTextLen(cbb, item);
-  if (length <= 0) return {};
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const int copied = ComboBox_GetLBText(cbb, item, text.data());
-  text.resize(static_cast<std::size_t>(std::max(copied, 0)));
-  return FromWide(text);
-}
+std::string TForm1::ProfileText() const { return DropDownCtrl(cbb).SelectedText(); }
 
 // HANDLE_MSG reads the message's parameters by the names wParam and lParam.
 // NOLINTNEXTLINE(readability-identifier-naming)

@@ -8,6 +8,7 @@
 
 #include "app/win32/Automation.h"
 #include "app/win32/BaseWindow.h"
+#include "app/win32/ControlHelpers.h"
 #include "app/win32/Controls.h"
 #include "app/win32/Handles.h"
 #include "app/win32/Layout.h"
