@@ -4,19 +4,17 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <iterator>
+#include <cstddef>
 #include <string>
 #include <utility>
 
 #include "app/Handlers.h"
 #include "app/Texts.h"
-#include "app/win32/Automation.h"
-#include "app/win32/BaseWindow.h"
 #include "app/win32/Boxes.h"
 #include "app/win32/ControlHelpers.h"
 #include "app/win32/Controls.h"
 #include "app/win32/Dpi.h"
-#include "app/win32/Handles.h"
+#include "app/win32/DpiResources.h"
 #include "app/win32/Layout.h"
 #include "core/Error.h"
 #include "core/Os.h"
@@ -31,43 +29,18 @@ constexpr DWORD kStyle =
 // A plain top-level window without an owner has the task-bar button and the Alt+Tab entry.
 constexpr DWORD kExStyle = WS_EX_APPWINDOW;
 
-constexpr WORD kIconId = 1;
-
-UniqueFont MakeFont(int height) noexcept {
-  LOGFONTW font{};
-  font.lfHeight = height;
-  font.lfWeight = FW_NORMAL;
-  font.lfCharSet = DEFAULT_CHARSET;
-  font.lfOutPrecision = OUT_DEFAULT_PRECIS;
-  font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-  font.lfQuality = DEFAULT_QUALITY;
-  font.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-  lstrcpynW(std::data(font.lfFaceName), kFontFace, LF_FACESIZE);
-  return UniqueFont(CreateFontIndirectW(&font));
-}
-
-HICON LoadIconSized(HINSTANCE instance, int width, int height, UINT flags) noexcept {
-  return static_cast<HICON>(
-      LoadImageW(instance, MAKEINTRESOURCEW(kIconId), IMAGE_ICON, width, height, flags));
-}
-
-void SetProp(HWND window, const wchar_t* name, INT_PTR value) noexcept {
-  // A property's value is a handle; this one carries a number.
-  SetPropW(window, name, reinterpret_cast<HANDLE>(value));  // NOLINT(performance-no-int-to-ptr)
-}
-
 }  // namespace
 
 TForm1::TForm1(HINSTANCE instance, Os& os, AppState& state) noexcept
-    : instance_(instance), os_(os), state_(state) {}
+    : instance_(instance), os_(os), state_(state), resources_(instance) {}
 
 TForm1::~TForm1() { Destroy(); }
 
 void TForm1::DescribeClass(HINSTANCE instance, WNDCLASSEXW& window_class) noexcept {
-  window_class.hIcon =
-      LoadIconSized(instance, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED);
-  window_class.hIconSm = LoadIconSized(instance, GetSystemMetrics(SM_CXSMICON),
-                                       GetSystemMetrics(SM_CYSMICON), LR_SHARED);
+  window_class.hIcon = LoadProgramIcon(instance, GetSystemMetrics(SM_CXICON),
+                                       GetSystemMetrics(SM_CYICON), LR_SHARED);
+  window_class.hIconSm = LoadProgramIcon(instance, GetSystemMetrics(SM_CXSMICON),
+                                         GetSystemMetrics(SM_CYSMICON), LR_SHARED);
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
 }
@@ -86,13 +59,14 @@ void TForm1::Create() {
                           .width = kClientWidth,
                           .height = kClientHeight};
   if (!MakeWindow(instance_, frame)) throw Error(texts::kMainWindowNotCreated);
-  dpi_ = DpiOf(Handle());
-  font_face_.Reset(GlobalAddAtomW(kFontFace));
+  resources_.Start(DpiOf(Handle()));
+  for (const ControlDesign& design : kControls)
+    HandleOf(design.control) = MakeControl(Handle(), instance_, design);
+  ApplyDpi(resources_.Dpi());
 
-  CreateControls();
-  ApplyDpi();
-  const RECT designed = WindowRectForClient(Scale(kClientWidth, dpi_), Scale(kClientHeight, dpi_),
-                                            kStyle, kExStyle, dpi_);
+  const UINT dpi = resources_.Dpi();
+  const RECT designed = WindowRectForClient(Scale(kClientWidth, dpi), Scale(kClientHeight, dpi),
+                                            kStyle, kExStyle, dpi);
   SetWindowPos(Handle(), nullptr, 0, 0, designed.right, designed.bottom,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   CentreInWorkArea(Handle(), primary);
@@ -118,93 +92,39 @@ HWND& TForm1::HandleOf(Control control) noexcept {
   return cbb;
 }
 
-void TForm1::CreateControls() {
+ControlHandles TForm1::Controls() noexcept {
+  ControlHandles controls{};
   for (const ControlDesign& design : kControls)
-    HandleOf(design.control) = MakeControl(Handle(), instance_, design);
+    controls[static_cast<std::size_t>(design.control)] = HandleOf(design.control);
+  return controls;
 }
 
-void TForm1::ApplyDpi() {
-  UniqueFont window_font = MakeFont(Scale(kWindowFontHeight, dpi_));
-  UniqueFont control_font = MakeFont(Scale(kControlFontHeight, dpi_));
-  // The controls take the new font before the old one is deleted.
-  for (const ControlDesign& design : kControls)
-    SetWindowFont(HandleOf(design.control), control_font.Get(), TRUE);
-  window_font_ = std::move(window_font);
-  control_font_ = std::move(control_font);
-  measured_ = MeasureText();
-
-  const FormLayout form = LayOutForm(dpi_, 0, 0, measured_);
+void TForm1::ApplyDpi(UINT dpi) {
+  const ControlHandles controls = Controls();
+  resources_.MakeFonts(dpi, Handle(), controls);
+  const FormLayout form = LayOutForm(dpi, 0, 0, resources_.Measured());
   for (const ControlDesign& design : kControls) {
     if (IsDropDownList(design))
       DropDownCtrl(HandleOf(design.control)).SetClosedHeight(form[design.control].height);
   }
-  PublishFonts();
-  UpdateIcons();
-}
-
-void TForm1::UpdateIcons() {
-  UniqueIcon big(
-      LoadIconSized(instance_, SystemMetric(SM_CXICON, dpi_), SystemMetric(SM_CYICON, dpi_), 0));
-  UniqueIcon small(LoadIconSized(instance_, SystemMetric(SM_CXSMICON, dpi_),
-                                 SystemMetric(SM_CYSMICON, dpi_), 0));
-  if (big) SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Get()));
-  if (small) SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Get()));
-  if (big) big_icon_ = std::move(big);
-  if (small) small_icon_ = std::move(small);
-}
-
-MeasuredText TForm1::MeasureText() const {
-  MeasuredText text;
-  const MeasuringDC dc(Handle(), control_font_.Get());
-  if (dc.Get() == nullptr) return text;
-  for (const ControlDesign& design : kControls) {
-    if (design.fit != Fit::Text || design.text == nullptr) continue;
-    SIZE size{};
-    GetTextExtentPoint32W(dc.Get(), design.text, lstrlenW(design.text), &size);
-    text[design.control] = TextExtent{.width = size.cx, .height = size.cy};
-  }
-  TEXTMETRICW metrics{};
-  if (GetTextMetricsW(dc.Get(), &metrics)) text.line_height = metrics.tmHeight;
-  return text;
-}
-
-FormLayout TForm1::CurrentLayout() const {
-  RECT client{};
-  GetClientRect(Handle(), &client);
-  return LayOutForm(dpi_, client.right, client.bottom, measured_);
+  resources_.PublishFonts(Handle(), controls);
+  resources_.UpdateIcons(Handle());
 }
 
 void TForm1::LayOut() {
   // Still being made: the controls come last.
   if (HandleOf(kControls.back().control) == nullptr) return;
-  const FormLayout form = CurrentLayout();
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  const UINT dpi = resources_.Dpi();
+  const FormLayout form = LayOutForm(dpi, client.right, client.bottom, resources_.Measured());
   for (const ControlDesign& design : kControls) {
     HWND control = HandleOf(design.control);
     Box box = form[design.control];
     // A drop-down list's window is as tall as the open list.
-    if (IsDropDownList(design)) box.height = DropDownCtrl(control).OpenHeight(box.height, dpi_);
+    if (IsDropDownList(design)) box.height = DropDownCtrl(control).OpenHeight(box.height, dpi);
     Place(control, box);
   }
-}
-
-void TForm1::PublishFonts() noexcept {
-  const auto face = static_cast<INT_PTR>(font_face_.Get());
-  SetProp(Handle(), automation::kFontHeightProp, Scale(kWindowFontHeight, dpi_));
-  SetProp(Handle(), automation::kFontFaceAtomProp, face);
-  for (const ControlDesign& design : kControls) {
-    SetProp(HandleOf(design.control), automation::kFontHeightProp, Scale(kControlFontHeight, dpi_));
-    SetProp(HandleOf(design.control), automation::kFontFaceAtomProp, face);
-  }
-}
-
-void TForm1::WithdrawFonts() noexcept {
-  const auto withdraw = [](HWND window) {
-    if (window == nullptr) return;
-    RemovePropW(window, automation::kFontHeightProp);
-    RemovePropW(window, automation::kFontFaceAtomProp);
-  };
-  withdraw(Handle());
-  for (const ControlDesign& design : kControls) withdraw(HandleOf(design.control));
 }
 
 void TForm1::Show(int show_command) noexcept {
@@ -298,15 +218,15 @@ HBRUSH TForm1::OnCtlColorStatic(HWND window, HDC dc, HWND control, int /*type*/)
 void TForm1::OnSize(HWND /*window*/, UINT /*state*/, int /*width*/, int /*height*/) { LayOut(); }
 
 void TForm1::OnGetMinMaxInfo(HWND /*window*/, MINMAXINFO* limits) {
-  const FormLayout form = LayOutForm(dpi_, 0, 0, measured_);
+  const UINT dpi = resources_.Dpi();
+  const FormLayout form = LayOutForm(dpi, 0, 0, resources_.Measured());
   const RECT frame =
-      WindowRectForClient(form.min_client_width, form.min_client_height, kStyle, kExStyle, dpi_);
+      WindowRectForClient(form.min_client_width, form.min_client_height, kStyle, kExStyle, dpi);
   limits->ptMinTrackSize = POINT{frame.right, frame.bottom};
 }
 
 void TForm1::OnDpiChanged(UINT dpi, const RECT& suggested) {
-  dpi_ = dpi;
-  ApplyDpi();
+  ApplyDpi(dpi);
   SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   LayOut();
@@ -331,10 +251,10 @@ void TForm1::OnActivate(HWND window, UINT state, HWND other, BOOL minimised) {
   FORWARD_WM_ACTIVATE(window, state, other, minimised, DefWindowProcW);
 }
 
-HFONT TForm1::OnGetFont(HWND /*window*/) { return window_font_.Get(); }
+HFONT TForm1::OnGetFont(HWND /*window*/) { return resources_.WindowFont(); }
 
-void TForm1::OnDestroy(HWND /*window*/) {
-  WithdrawFonts();
+void TForm1::OnDestroy(HWND window) {
+  DpiResources::WithdrawFonts(window, Controls());
   PostQuitMessage(0);
 }
 

@@ -10,8 +10,7 @@
 #include "app/win32/BaseWindow.h"
 #include "app/win32/ControlHelpers.h"
 #include "app/win32/Controls.h"
-#include "app/win32/Handles.h"
-#include "app/win32/Layout.h"
+#include "app/win32/DpiResources.h"
 #include "core/Os.h"
 #include "core/View.h"
 #include "profiles/Profiles.h"
@@ -74,15 +73,10 @@ class TForm1 final : public View, public BaseWindow<TForm1> {
   void OnNcDestroy(HWND window);
 
   [[nodiscard]] HWND& HandleOf(Control control) noexcept;
-  void CreateControls();
-  // Fonts, icons and the combo box's height for the current DPI, then the layout.
-  void ApplyDpi();
-  void UpdateIcons();
-  [[nodiscard]] MeasuredText MeasureText() const;
-  [[nodiscard]] FormLayout CurrentLayout() const;
+  [[nodiscard]] ControlHandles Controls() noexcept;
+  // Fonts, icons and the drop-down list's closed height for dpi; the layout follows.
+  void ApplyDpi(UINT dpi);
   void LayOut();
-  void PublishFonts() noexcept;
-  void WithdrawFonts() noexcept;
   // Runs show(owner) for one modal box and gives the keyboard focus back afterwards.
   template <class ShowBox>
   void ShowModal(ShowBox&& show);
@@ -90,13 +84,7 @@ class TForm1 final : public View, public BaseWindow<TForm1> {
   HINSTANCE instance_;
   Os& os_;
   AppState& state_;
-  UINT dpi_ = 96;
-  MeasuredText measured_;  // the labels' text and a line, in the controls' font at dpi_
-  UniqueFont window_font_;
-  UniqueFont control_font_;
-  UniqueIcon big_icon_;
-  UniqueIcon small_icon_;
-  UniqueGlobalAtom font_face_;
+  DpiResources resources_;
   // The control that gets the keyboard focus back when the window is activated again.
   HWND focus_ = nullptr;
 };
