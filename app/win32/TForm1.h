@@ -72,11 +72,14 @@ class TForm1 final : public View, public BaseWindow<TForm1> {
   void OnDestroy(HWND window);
   void OnNcDestroy(HWND window);
 
+  // How the window is put together and arranged (TForm1Setup.cpp).
   [[nodiscard]] HWND& HandleOf(Control control) noexcept;
   [[nodiscard]] ControlHandles Controls() noexcept;
   // Fonts, icons and the drop-down list's closed height for dpi; the layout follows.
   void ApplyDpi(UINT dpi);
   void LayOut();
+  // The smallest the window's frame may be made, at its DPI and with its texts.
+  [[nodiscard]] POINT MinTrackSize() const noexcept;
   // Runs show(owner) for one modal box and gives the keyboard focus back afterwards.
   template <class ShowBox>
   void ShowModal(ShowBox&& show);
