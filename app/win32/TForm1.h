@@ -44,7 +44,11 @@ class TForm1 final : public View, public BaseWindow<TForm1> {
   [[nodiscard]] std::string TokenText() const override;
   [[nodiscard]] std::string ProfileText() const override;
 
-  // The controls; the table in app/win32/Controls.h gives the order they are made in.
+  // The controls, made in the order of the table in app/win32/Controls.h. The window's tests
+  // (tests/window) read these handles straight from the object: they hold them against the
+  // z-order, the tab order and the focus, send them messages, and expect every one null once the
+  // window has gone. Renaming one, making it private or giving it another type stops those tests
+  // compiling; a handle that is not the control's own, or that outlives the window, fails them.
   HWND txtToken = nullptr;  // NOLINT(readability-identifier-naming)
   HWND btnSave = nullptr;   // NOLINT(readability-identifier-naming)
   HWND cbb = nullptr;
