@@ -1,5 +1,9 @@
-// The main window: a token box, the profile list and the Save button. It only adapts Win32 to the
-// program's View; what the handlers do is in app/Handlers.h.
+// The main window: the token box, the profile list and the Save button. Each message it handles
+// goes to one On... function; the handlers of app/Handlers.h talk to it as their View; it keeps
+// track of the keyboard focus (all in TForm1.cpp). How it is put together and arranged is in
+// TForm1Setup.cpp, over its class's life (BaseWindow.h), its design (Controls.h), its controls
+// (ControlHelpers.h), their places (Layout.h), its fonts and icons at its DPI (DpiResources.h);
+// its boxes are in Boxes.h.
 #pragma once
 
 #include "os/win32/WinApi.h"
