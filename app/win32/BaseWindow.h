@@ -26,17 +26,17 @@ struct WindowFrame {
 template <class Derived>
 class BaseWindow {
  public:
-  // The window keeps the object's address, so the object stays where it was made.
-  BaseWindow(const BaseWindow&) = delete;
+  // The window keeps the object's address, so the object stays where it was made. Deleted, these
+  // make nothing, which the check of who may make a CRTP base does not tell from a constructor.
+  BaseWindow(const BaseWindow&) = delete;  // NOLINT(bugprone-crtp-constructor-accessibility)
   BaseWindow& operator=(const BaseWindow&) = delete;
-  BaseWindow(BaseWindow&&) = delete;
+  BaseWindow(BaseWindow&&) = delete;  // NOLINT(bugprone-crtp-constructor-accessibility)
   BaseWindow& operator=(BaseWindow&&) = delete;
 
   // nullptr before the window is made and once it has gone.
   [[nodiscard]] HWND Handle() const noexcept { return handle_; }
 
  protected:
-  BaseWindow() = default;
   // Derived has ended its window by now (Destroy), while its handlers could still take the last
   // messages. Should a window outlive it all the same, it is cut off from the object first.
   ~BaseWindow() {
@@ -72,6 +72,10 @@ class BaseWindow {
   }
 
  private:
+  // Only Derived, the class that names itself as the argument, is made from it.
+  friend Derived;
+  BaseWindow() = default;
+
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam,
                                      LPARAM lparam) noexcept {
     // The window's own data, and the creation data of WM_NCCREATE, are pointers passed as numbers.

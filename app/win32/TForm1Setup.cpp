@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "app/Texts.h"
+#include "app/win32/BaseWindow.h"
 #include "app/win32/Boxes.h"
 #include "app/win32/ControlHelpers.h"
 #include "app/win32/Controls.h"
