@@ -7,6 +7,8 @@ inline constexpr const char* kInputTheToken = "Input the token.";
 inline constexpr const char* kSelectTheProfile = "Select the profile of your Feeds.";
 
 // Followed directly by an I/O failure's text, when the profile's "Preferences" cannot be read.
+// No blank after the full stop, where start-up's prefix (profiles/Texts.h,
+// kLocalStateProbePrefix) has one: the two boxes are worded apart on purpose.
 inline constexpr const char* kPreferencesProbePrefix = "Error occurred.";
 
 // A failure that carries no message.

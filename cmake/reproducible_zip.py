@@ -38,6 +38,31 @@ def replace_entry(source, name, replacement, output):
     os.replace(temporary, output)
 
 
+def write_zip(root, prefix, epoch, output):
+    """The zip of every file under root, each named prefix + its path there."""
+    date_time = time.gmtime(max(epoch, EARLIEST))[:6]
+    entries = []
+    for folder, _, files in os.walk(root):
+        for name in files:
+            path = os.path.join(folder, name)
+            relative = os.path.relpath(path, root).replace(os.sep, "/")
+            entries.append(((prefix + relative).encode("utf-8"), path))
+    if not entries:
+        sys.exit(f"reproducible_zip: no files under {root}")
+    entries.sort()
+
+    temporary = output + ".part"
+    with zipfile.ZipFile(temporary, "w") as archive:
+        for name, path in entries:
+            info = zipfile.ZipInfo(name.decode("utf-8"), date_time)
+            info.create_system = 3  # Unix, so that the mode below means what it says
+            executable = os.stat(path).st_mode & 0o111
+            info.external_attr = (0o100755 if executable else 0o100644) << 16
+            with open(path, "rb") as source:
+                add(archive, info, source.read())
+    os.replace(temporary, output)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--root", help="folder whose files go into the zip")
@@ -56,27 +81,7 @@ def main():
     if args.root is None or args.epoch is None:
         parser.error("--root and --epoch are needed")
 
-    date_time = time.gmtime(max(args.epoch, EARLIEST))[:6]
-    entries = []
-    for folder, _, files in os.walk(args.root):
-        for name in files:
-            path = os.path.join(folder, name)
-            relative = os.path.relpath(path, args.root).replace(os.sep, "/")
-            entries.append(((args.prefix + relative).encode("utf-8"), path))
-    if not entries:
-        sys.exit(f"reproducible_zip: no files under {args.root}")
-    entries.sort()
-
-    temporary = args.output + ".part"
-    with zipfile.ZipFile(temporary, "w") as archive:
-        for name, path in entries:
-            info = zipfile.ZipInfo(name.decode("utf-8"), date_time)
-            info.create_system = 3  # Unix, so that the mode below means what it says
-            executable = os.stat(path).st_mode & 0o111
-            info.external_attr = (0o100755 if executable else 0o100644) << 16
-            with open(path, "rb") as source:
-                add(archive, info, source.read())
-    os.replace(temporary, args.output)
+    write_zip(args.root, args.prefix, args.epoch, args.output)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The notices of the libraries a program is linked with, from the Debian packages they came from.
 
-  third_party_notices.py write --map MAP --own DIR... --output FILE [--depfile FILE]
+  third_party_notices.py write --map MAP [--map MAP...] --own DIR... --output FILE [--depfile FILE]
   third_party_notices.py check --map MAP --own DIR... --zip ZIP --licence LICENSE
 
 GNU ld's link map (-Wl,-Map=MAP) names each archive member the link took and each object file it
@@ -10,7 +10,8 @@ the project's too, since the toolchain's are absolute) is looked up with dpkg, a
 file of the package that owns it, /usr/share/doc/<package>/copyright, is its notice: its copyright
 holders and licence terms as Debian records them for the version installed. A new toolchain brings
 its own. The full texts of the licences those files name by a path in /usr/share/common-licenses/
-follow them, since a Windows user has no such folder.
+follow them, since a Windows user has no such folder. Several maps (programs shipped together)
+give one file for all of them.
 
 write puts all of that into one text file with CR LF line ends, the same bytes for the same map and
 packages. check fails unless a release zip holds README.txt (CR LF), the project's LICENSE and a
@@ -63,8 +64,10 @@ def linked_inputs(map_text):
     return inputs
 
 
-def foreign_inputs(map_path, own):
-    """{path: file name} of what the link took from outside the project's folders."""
+def foreign_inputs(map_path, own, built_from=None):
+    """{path: file name} of what the link took from outside the project's folders. built_from
+    names archives the build made itself from sources it did not write ({archive name: a file of
+    those sources}): such an archive counts as that file's, wherever the build put it."""
     try:
         with open(map_path, encoding="utf-8", errors="replace") as f:
             inputs = linked_inputs(f.read())
@@ -73,6 +76,11 @@ def foreign_inputs(map_path, own):
     own = [os.path.realpath(folder) + os.sep for folder in own]
     foreign = {}
     for path in inputs:
+        if os.path.basename(path) in (built_from or {}):
+            source = built_from[os.path.basename(path)]
+            names = set(foreign.get(source, "").split(", ")) - {""}
+            foreign[source] = ", ".join(sorted(names | {os.path.basename(path)}))
+            continue
         if not os.path.isabs(path):
             continue
         path = os.path.normpath(path)
@@ -167,7 +175,7 @@ def heading(lines):
     return [RULE, *lines, RULE, b""]
 
 
-def write(foreign, output, depfile):
+def write(foreign, output, depfile, bundle=False):
     notices = notices_of(foreign)
     read_files = [shown for _, _, shown in notices]
     licences = {}
@@ -175,12 +183,19 @@ def write(foreign, output, depfile):
         for path, names in licences_named(read(shown)).items():
             licences.setdefault(path, set()).update(names)
 
-    intro = ("Orbelin.exe is one file: beside the program's own code, whose licence is in LICENSE, "
-             "it holds code from the libraries below, which the compiler linked into it. For each, "
-             "the copyright holders and licence terms follow, as the Debian package it was built "
-             "from records them; after them, the full text of each licence they name by a path "
-             f"in {LICENCES}/.")
-    title = b"Notices of the libraries linked into Orbelin.exe"
+    if bundle:
+        intro = ("Beside the project's own code, whose licence is in LICENSE, the programs of this "
+                 "test bundle hold code from the libraries below, which the compiler linked into "
+                 "them.")
+        title = b"Notices of the libraries linked into the programs of this bundle"
+    else:
+        intro = ("Orbelin.exe is one file: beside the program's own code, whose licence is in "
+                 "LICENSE, it holds code from the libraries below, which the compiler linked into "
+                 "it.")
+        title = b"Notices of the libraries linked into Orbelin.exe"
+    intro += (" For each, the copyright holders and licence terms follow, as the Debian package it "
+              "was built from records them; after them, the full text of each licence they name "
+              f"by a path in {LICENCES}/.")
     lines = [title, b"=" * len(title), b""]
     lines += [line.encode() for line in textwrap.wrap(intro, 78)]
     lines.append(b"")
@@ -300,19 +315,33 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("step", choices=["write", "check"])
-    parser.add_argument("--map", required=True, help="the link map of the program")
+    parser.add_argument("--map", required=True, action="append",
+                        help="the link map of the program; again for each program of a bundle")
     parser.add_argument("--own", nargs="+", default=[], help="the project's own folders")
     parser.add_argument("--output", help="write: the notices file to write (replaced)")
     parser.add_argument("--depfile", help="write: a depfile naming what the notices were read from")
+    parser.add_argument("--built-from", action="append", default=[], metavar="ARCHIVE=FILE",
+                        help="an archive the build made from sources of another's, and one file "
+                             "of those sources (GoogleTest's, say), whose package owns it")
+    parser.add_argument("--bundle", action="store_true",
+                        help="write: the notices of the test bundle's programs, not of Orbelin.exe")
     parser.add_argument("--zip", help="check: the release zip")
     parser.add_argument("--licence", help="check: the project's LICENSE")
     args = parser.parse_args()
     try:
-        foreign = foreign_inputs(args.map, args.own)
+        built_from = {}
+        for pair in args.built_from:
+            archive, _, source = pair.partition("=")
+            built_from[archive] = source
+        foreign = {}
+        for map_path in args.map:
+            for path, names in foreign_inputs(map_path, args.own, built_from).items():
+                both = set(foreign.get(path, "").split(", ")) | set(names.split(", "))
+                foreign[path] = ", ".join(sorted(both - {""}))
         if args.step == "write":
             if not args.output:
                 parser.error("write needs --output")
-            write(foreign, args.output, args.depfile)
+            write(foreign, args.output, args.depfile, args.bundle)
         else:
             if not args.zip or not args.licence:
                 parser.error("check needs --zip and --licence")

@@ -120,8 +120,9 @@ namespace {
 template <class Out>
 void EmitOpml(const std::vector<FeedEntry>& feeds, Out& out) {
   out += kByteOrderMark;
-  out += R"(<?xml version="1.0" encoding="UTF-8"?>)"
-         R"(<opml version="2.0"><head><title>myFeeds.opml</title></head><body>)";
+  out += R"(<?xml version="1.0" encoding="UTF-8"?><opml version="2.0"><head><title>)";
+  out += kOpmlFileName;
+  out += R"(</title></head><body>)";
   out += kLineEnd;
   std::string title;  // each title is written three times, and made safe once
   for (const FeedEntry& feed : feeds) {

@@ -45,6 +45,8 @@ namespace {
 
 // The browser's data folder, from the folder of the user's local application data.
 constexpr std::string_view kBrowserData = R"(Vivaldi\User Data\)";
+// The file in the browser's data folder that lists its profiles.
+constexpr std::string_view kLocalState = "Local State";
 
 constexpr char AsciiLower(char c) noexcept {
   return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
@@ -74,7 +76,7 @@ std::optional<std::string> DataDirOfKnownFolder(Os& os, std::string_view tried) 
   std::string dir = folder + std::string(kBrowserData);
   if (SameFolder(dir, tried)) return std::nullopt;
   try {
-    if (ProbeTextFile(os, dir + "Local State")) return std::nullopt;
+    if (ProbeTextFile(os, dir + std::string(kLocalState))) return std::nullopt;
   } catch (const Error&) {
     return std::nullopt;  // a path too long to be read holds no file either
   }
@@ -100,7 +102,7 @@ void FindUserDataDir(AppState& state, Os& os, View& view) {
     throw;
   }
   state.UserDataDir = R"(C:\Users\)" + name + R"(\AppData\Local\)" + std::string(kBrowserData);
-  const auto failure = ProbeTextFile(os, state.UserDataDir + "Local State");
+  const auto failure = ProbeTextFile(os, state.UserDataDir + std::string(kLocalState));
   if (!failure) return;
   if (auto dir = DataDirOfKnownFolder(os, state.UserDataDir)) {
     state.UserDataDir = std::move(*dir);
@@ -113,7 +115,7 @@ void FindUserDataDir(AppState& state, Os& os, View& view) {
 
 void DiscoverProfiles(AppState& state, Os& os, View& view) {
   FindUserDataDir(state, os, view);
-  const std::string local_state = state.UserDataDir + "Local State";
+  const std::string local_state = state.UserDataDir + std::string(kLocalState);
   const JSONDocument document = LoadJSONFile(os, local_state);
   const JSONValue top = AsObject(document.Root());
   if (!top) return;  // not a JSON document: nothing to list, nothing to say

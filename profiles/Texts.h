@@ -3,7 +3,9 @@
 
 namespace orbelin::texts {
 
-// Followed by an I/O failure's text, when "Local State" cannot be read at start-up.
+// Followed by an I/O failure's text, when "Local State" cannot be read at start-up. It ends in a
+// blank, where the Save command's prefix (app/Texts.h, kPreferencesProbePrefix) has none: the two
+// boxes are worded apart on purpose, and each is shown exactly so.
 inline constexpr const char* kLocalStateProbePrefix = "Error occurred. ";
 
 // Followed by what went wrong inside the list of profiles.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "app/win32/Controls.h"
 
@@ -29,6 +30,9 @@ struct FormLayout {
   int min_client_width = 0;
   int min_client_height = 0;
 
+  [[nodiscard]] Box& operator[](Control control) noexcept {
+    return boxes[static_cast<std::size_t>(control)];
+  }
   [[nodiscard]] const Box& operator[](Control control) const noexcept {
     return boxes[static_cast<std::size_t>(control)];
   }

@@ -1,285 +1,34 @@
-// The main window: its controls, its messages, and the View the handlers talk to.
+// The main window's messages, each to one On... function, the View the handlers talk to, and where
+// the keyboard focus goes.
 #include "app/win32/TForm1.h"
 
-#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
-#include <cstddef>
-#include <iterator>
-#include <new>
 #include <string>
 #include <utility>
 
 #include "app/Handlers.h"
-#include "app/Texts.h"
-#include "app/win32/Automation.h"
 #include "app/win32/Boxes.h"
+#include "app/win32/ControlHelpers.h"
 #include "app/win32/Controls.h"
-#include "app/win32/Dpi.h"
-#include "app/win32/Handles.h"
-#include "app/win32/Layout.h"
-#include "core/Error.h"
+#include "app/win32/DpiResources.h"
 #include "core/Os.h"
 #include "os/win32/Wide.h"
 #include "profiles/Profiles.h"
 
-#ifndef ORBELIN_DEFAULT_TOKEN
-#error "ORBELIN_DEFAULT_TOKEN must be defined by the build"
-#endif
-
 namespace orbelin::win32 {
-namespace {
-
-constexpr DWORD kStyle =
-    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-// A plain top-level window without an owner has the task-bar button and the Alt+Tab entry.
-constexpr DWORD kExStyle = WS_EX_APPWINDOW;
-
-// How many profiles the open list shows before it scrolls.
-constexpr int kVisibleProfiles = 8;
-constexpr WORD kIconId = 1;
-
-UniqueFont MakeFont(int height) noexcept {
-  LOGFONTW font{};
-  font.lfHeight = height;
-  font.lfWeight = FW_NORMAL;
-  font.lfCharSet = DEFAULT_CHARSET;
-  font.lfOutPrecision = OUT_DEFAULT_PRECIS;
-  font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-  font.lfQuality = DEFAULT_QUALITY;
-  font.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-  lstrcpynW(std::data(font.lfFaceName), kFontFace, LF_FACESIZE);
-  return UniqueFont(CreateFontIndirectW(&font));
-}
-
-HICON LoadIconSized(HINSTANCE instance, int width, int height, UINT flags) noexcept {
-  return static_cast<HICON>(
-      LoadImageW(instance, MAKEINTRESOURCEW(kIconId), IMAGE_ICON, width, height, flags));
-}
-
-// Made in the table's order, each goes to the bottom of the z-order, after the one before.
-HWND MakeControl(HWND parent, HINSTANCE instance, const ControlDesign& design) {
-  static const std::wstring default_token = ToWide(ORBELIN_DEFAULT_TOKEN);
-  const wchar_t* text = design.text != nullptr ? design.text : default_token.c_str();
-  DWORD style = WS_CHILD | WS_VISIBLE | design.style;
-  // Each tab stop a group of its own, so that the arrow keys stay inside the control.
-  if (design.tab_order >= 0) style |= WS_TABSTOP | WS_GROUP;
-  // A child window's menu is its identifier.
-  // NOLINTNEXTLINE(performance-no-int-to-ptr)
-  auto* const menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(design.id));
-  HWND control = CreateWindowExW(design.ex_style, design.class_name, text, style, 0, 0, 0, 0,
-                                 parent, menu, instance, nullptr);
-  if (control == nullptr) throw Error(texts::kControlsNotCreated);
-  if (IsClass(design, kEditClass)) {
-    // 0 lifts the edit box's limit to the largest there is.
-    Edit_LimitText(control, 0);
-  } else if (IsDropDownList(design)) {
-    ComboBox_SetMinVisible(control, kVisibleProfiles);
-  }
-  return control;
-}
-
-void Place(HWND control, const Box& box) noexcept {
-  SetWindowPos(control, nullptr, box.x, box.y, box.width, box.height,
-               SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-// A closed drop-down list is as tall as its selection field and frame. The field's height is set
-// and read in the control's own terms, which may not match each other, so the result is measured
-// and corrected once.
-void SetClosedHeight(HWND combo, int height) noexcept {
-  const auto closed_height = [combo] {
-    RECT rect{};
-    GetWindowRect(combo, &rect);
-    return static_cast<int>(rect.bottom - rect.top);
-  };
-  // The field is item -1. windowsx.h's ComboBox_GetItemHeight reads item 0, the list's, and its
-  // ComboBox_SetItemHeight casts the height in the old style, which the warnings refuse: the
-  // field's two messages are sent as they are.
-  const auto field =
-      static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-  if (field <= 0) return;
-  int wanted = field + height - closed_height();
-  for (int attempt = 0; attempt < 2 && wanted > 0; ++attempt) {
-    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), wanted);
-    const int missing = height - closed_height();
-    if (missing == 0) break;
-    wanted += missing;
-  }
-}
-
-void SetProp(HWND window, const wchar_t* name, INT_PTR value) noexcept {
-  // A property's value is a handle; this one carries a number.
-  SetPropW(window, name, reinterpret_cast<HANDLE>(value));  // NOLINT(performance-no-int-to-ptr)
-}
-
-}  // namespace
 
 TForm1::TForm1(HINSTANCE instance, Os& os, AppState& state) noexcept
-    : instance_(instance), os_(os), state_(state) {}
+    : instance_(instance), os_(os), state_(state), resources_(instance) {}
 
-TForm1::~TForm1() {
-  if (handle_ != nullptr) DestroyWindow(handle_);
-}
-
-void TForm1::Create() {
-  WNDCLASSEXW window_class{};
-  window_class.cbSize = sizeof window_class;
-  if (!GetClassInfoExW(instance_, automation::kMainWindowClass, &window_class)) {
-    window_class = WNDCLASSEXW{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = WindowProc;
-    window_class.hInstance = instance_;
-    window_class.hIcon = LoadIconSized(instance_, GetSystemMetrics(SM_CXICON),
-                                       GetSystemMetrics(SM_CYICON), LR_SHARED);
-    window_class.hIconSm = LoadIconSized(instance_, GetSystemMetrics(SM_CXSMICON),
-                                         GetSystemMetrics(SM_CYSMICON), LR_SHARED);
-    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    window_class.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    window_class.lpszClassName = automation::kMainWindowClass;
-    if (RegisterClassExW(&window_class) == 0) throw Error(texts::kMainWindowNotCreated);
-  }
-
-  // Made where it will be shown, so that it is created at that monitor's DPI.
-  HMONITOR primary = MonitorForBox(nullptr);
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  GetMonitorInfoW(primary, &monitor);
-  if (CreateWindowExW(kExStyle, automation::kMainWindowClass, kApplicationTitle, kStyle,
-                      monitor.rcWork.left, monitor.rcWork.top, kClientWidth, kClientHeight, nullptr,
-                      nullptr, instance_, this) == nullptr) {
-    throw Error(texts::kMainWindowNotCreated);
-  }
-  dpi_ = DpiOf(handle_);
-  font_face_.Reset(GlobalAddAtomW(kFontFace));
-
-  CreateControls();
-  ApplyDpi();
-  const RECT frame = WindowRectForClient(Scale(kClientWidth, dpi_), Scale(kClientHeight, dpi_),
-                                         kStyle, kExStyle, dpi_);
-  SetWindowPos(handle_, nullptr, 0, 0, frame.right, frame.bottom,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  CentreInWorkArea(handle_, primary);
-  LayOut();
-  focus_ = txtToken;
-
-  FormCreate();
-}
-
-HWND& TForm1::HandleOf(Control control) noexcept {
-  switch (control) {
-    case Control::Label1:
-      return Label1;
-    case Control::txtToken:
-      return txtToken;
-    case Control::btnSave:
-      return btnSave;
-    case Control::Label2:
-      return Label2;
-    case Control::cbb:
-      break;
-  }
-  return cbb;
-}
-
-void TForm1::CreateControls() {
-  for (const ControlDesign& design : kControls)
-    HandleOf(design.control) = MakeControl(handle_, instance_, design);
-}
-
-void TForm1::ApplyDpi() {
-  UniqueFont window_font = MakeFont(Scale(kWindowFontHeight, dpi_));
-  UniqueFont control_font = MakeFont(Scale(kControlFontHeight, dpi_));
-  // The controls take the new font before the old one is deleted.
-  for (const ControlDesign& design : kControls)
-    SetWindowFont(HandleOf(design.control), control_font.Get(), TRUE);
-  window_font_ = std::move(window_font);
-  control_font_ = std::move(control_font);
-  measured_ = MeasureText();
-
-  const FormLayout form = LayOutForm(dpi_, 0, 0, measured_);
-  for (const ControlDesign& design : kControls) {
-    if (IsDropDownList(design))
-      SetClosedHeight(HandleOf(design.control), form[design.control].height);
-  }
-  PublishFonts();
-  UpdateIcons();
-}
-
-void TForm1::UpdateIcons() {
-  UniqueIcon big(
-      LoadIconSized(instance_, SystemMetric(SM_CXICON, dpi_), SystemMetric(SM_CYICON, dpi_), 0));
-  UniqueIcon small(LoadIconSized(instance_, SystemMetric(SM_CXSMICON, dpi_),
-                                 SystemMetric(SM_CYSMICON, dpi_), 0));
-  if (big) SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Get()));
-  if (small) SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Get()));
-  if (big) big_icon_ = std::move(big);
-  if (small) small_icon_ = std::move(small);
-}
-
-MeasuredText TForm1::MeasureText() const {
-  MeasuredText text;
-  const MeasuringDC dc(handle_, control_font_.Get());
-  if (dc.Get() == nullptr) return text;
-  for (const ControlDesign& design : kControls) {
-    if (design.fit != Fit::Text || design.text == nullptr) continue;
-    SIZE size{};
-    GetTextExtentPoint32W(dc.Get(), design.text, lstrlenW(design.text), &size);
-    text[design.control] = TextExtent{.width = size.cx, .height = size.cy};
-  }
-  TEXTMETRICW metrics{};
-  if (GetTextMetricsW(dc.Get(), &metrics)) text.line_height = metrics.tmHeight;
-  return text;
-}
-
-FormLayout TForm1::CurrentLayout() const {
-  RECT client{};
-  GetClientRect(handle_, &client);
-  return LayOutForm(dpi_, client.right, client.bottom, measured_);
-}
-
-void TForm1::LayOut() {
-  // Still being made: the controls come last.
-  if (HandleOf(kControls.back().control) == nullptr) return;
-  const FormLayout form = CurrentLayout();
-  for (const ControlDesign& design : kControls) {
-    HWND control = HandleOf(design.control);
-    Box box = form[design.control];
-    if (IsDropDownList(design)) {
-      // A drop-down list's window height is its height when open.
-      const int item = ComboBox_GetItemHeight(control);
-      box.height += kVisibleProfiles * std::max(item, 1) + Scale(2, dpi_);
-    }
-    Place(control, box);
-  }
-}
-
-void TForm1::PublishFonts() noexcept {
-  const auto face = static_cast<INT_PTR>(font_face_.Get());
-  SetProp(handle_, automation::kFontHeightProp, Scale(kWindowFontHeight, dpi_));
-  SetProp(handle_, automation::kFontFaceAtomProp, face);
-  for (const ControlDesign& design : kControls) {
-    SetProp(HandleOf(design.control), automation::kFontHeightProp, Scale(kControlFontHeight, dpi_));
-    SetProp(HandleOf(design.control), automation::kFontFaceAtomProp, face);
-  }
-}
-
-void TForm1::WithdrawFonts() noexcept {
-  const auto withdraw = [](HWND window) {
-    if (window == nullptr) return;
-    RemovePropW(window, automation::kFontHeightProp);
-    RemovePropW(window, automation::kFontFaceAtomProp);
-  };
-  withdraw(handle_);
-  for (const ControlDesign& design : kControls) withdraw(HandleOf(design.control));
-}
+TForm1::~TForm1() { Destroy(); }
 
 void TForm1::Show(int show_command) noexcept {
-  ShowWindow(handle_, show_command);
-  UpdateWindow(handle_);
+  ShowWindow(Handle(), show_command);
+  UpdateWindow(Handle());
   HWND focused = GetFocus();
-  if (focused == nullptr || !IsChild(handle_, focused)) SetFocus(focus_);
+  if (focused == nullptr || !IsChild(Handle(), focused)) SetFocus(focus_);
 }
 
 void TForm1::FormCreate() noexcept {
@@ -294,12 +43,13 @@ template <class ShowBox>
 void TForm1::ShowModal(ShowBox&& show) {
   // While the window is still being made it is hidden: the box then has no owner, so that it
   // gets a task-bar button of its own, and belongs on the primary monitor.
-  const bool shown = handle_ != nullptr && IsWindowVisible(handle_);
+  HWND window = Handle();
+  const bool shown = window != nullptr && IsWindowVisible(window);
   HWND focused = GetFocus();
-  if (shown && focused != nullptr && IsChild(handle_, focused)) focus_ = focused;
-  std::forward<ShowBox>(show)(shown ? handle_ : nullptr);
-  if (!shown || !IsWindow(handle_)) return;
-  if (GetActiveWindow() != handle_) SetActiveWindow(handle_);
+  if (shown && focused != nullptr && IsChild(window, focused)) focus_ = focused;
+  std::forward<ShowBox>(show)(shown ? window : nullptr);
+  if (!shown || !IsWindow(Handle())) return;
+  if (GetActiveWindow() != Handle()) SetActiveWindow(Handle());
   if (focus_ != nullptr && IsWindow(focus_)) SetFocus(focus_);
 }
 
@@ -313,73 +63,33 @@ void TForm1::ShowFailure(const std::string& text) {
   ShowModal([&wide](HWND owner) { ShowFailureBox(owner, wide); });
 }
 
-void TForm1::AddProfile(const std::string& name) {
-  const std::wstring item = ToWide(name);
-  const int index = ComboBox_AddString(cbb, item.c_str());
-  if (index == CB_ERR || index == CB_ERRSPACE) throw std::bad_alloc();
-}
+void TForm1::AddProfile(const std::string& name) { DropDownCtrl(cbb).AddItem(name); }
 
-std::string TForm1::TokenText() const {
-  const int length = Edit_GetTextLength(txtToken);
-  if (length <= 0) return {};
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const int copied = Edit_GetText(txtToken, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(std::max(copied, 0)));
-  return FromWide(text);
-}
+std::string TForm1::TokenText() const { return EditCtrl(txtToken).Text(); }
 
-std::string TForm1::ProfileText() const {
-  const int item = ComboBox_GetCurSel(cbb);
-  if (item < 0) return {};
-  const int length = ComboBox_GetLBTextLen(cbb, item);
-  if (length <= 0) return {};
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const int copied = ComboBox_GetLBText(cbb, item, text.data());
-  text.resize(static_cast<std::size_t>(std::max(copied, 0)));
-  return FromWide(text);
-}
-
-LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wparam,
-                                    LPARAM lparam) noexcept {
-  // The window's own data, and the creation data of WM_NCCREATE, are pointers passed as numbers.
-  // NOLINTNEXTLINE(performance-no-int-to-ptr)
-  auto* self = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (message == WM_NCCREATE) {
-    // NOLINTNEXTLINE(performance-no-int-to-ptr)
-    self = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    self->handle_ = window;
-  }
-  if (self == nullptr) return DefWindowProcW(window, message, wparam, lparam);
-  try {
-    return self->HandleMessage(message, wparam, lparam);
-  } catch (...) {
-    // Nothing may unwind through the system's code. The handlers report their own failures;
-    // what is left here is running out of memory while laying out, which the default handles.
-    return DefWindowProcW(window, message, wparam, lparam);
-  }
-}
+std::string TForm1::ProfileText() const { return DropDownCtrl(cbb).SelectedText(); }
 
 // HANDLE_MSG reads the message's parameters by the names wParam and lParam.
 // NOLINTNEXTLINE(readability-identifier-naming)
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND window = Handle();
   switch (message) {
-    HANDLE_MSG(handle_, WM_COMMAND, OnCommand);
-    HANDLE_MSG(handle_, WM_CTLCOLORSTATIC, OnCtlColorStatic);
-    HANDLE_MSG(handle_, WM_SIZE, OnSize);
-    HANDLE_MSG(handle_, WM_GETMINMAXINFO, OnGetMinMaxInfo);
-    HANDLE_MSG(handle_, WM_SYSCOMMAND, OnSysCommand);
-    HANDLE_MSG(handle_, WM_ACTIVATE, OnActivate);
-    HANDLE_MSG(handle_, WM_GETFONT, OnGetFont);
-    HANDLE_MSG(handle_, WM_DESTROY, OnDestroy);
-    HANDLE_MSG(handle_, WM_NCDESTROY, OnNcDestroy);
+    HANDLE_MSG(window, WM_COMMAND, OnCommand);
+    HANDLE_MSG(window, WM_CTLCOLORSTATIC, OnCtlColorStatic);
+    HANDLE_MSG(window, WM_SIZE, OnSize);
+    HANDLE_MSG(window, WM_GETMINMAXINFO, OnGetMinMaxInfo);
+    HANDLE_MSG(window, WM_SYSCOMMAND, OnSysCommand);
+    HANDLE_MSG(window, WM_ACTIVATE, OnActivate);
+    HANDLE_MSG(window, WM_GETFONT, OnGetFont);
+    HANDLE_MSG(window, WM_DESTROY, OnDestroy);
+    HANDLE_MSG(window, WM_NCDESTROY, OnNcDestroy);
     case WM_DPICHANGED:
       // windowsx.h has no cracker for it: the suggested rectangle comes as a pointer.
       // NOLINTNEXTLINE(performance-no-int-to-ptr)
       OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
     default:
-      return DefWindowProcW(handle_, message, wParam, lParam);
+      return DefWindowProcW(window, message, wParam, lParam);
   }
 }
 
@@ -405,16 +115,12 @@ HBRUSH TForm1::OnCtlColorStatic(HWND window, HDC dc, HWND control, int /*type*/)
 void TForm1::OnSize(HWND /*window*/, UINT /*state*/, int /*width*/, int /*height*/) { LayOut(); }
 
 void TForm1::OnGetMinMaxInfo(HWND /*window*/, MINMAXINFO* limits) {
-  const FormLayout form = LayOutForm(dpi_, 0, 0, measured_);
-  const RECT frame =
-      WindowRectForClient(form.min_client_width, form.min_client_height, kStyle, kExStyle, dpi_);
-  limits->ptMinTrackSize = POINT{frame.right, frame.bottom};
+  limits->ptMinTrackSize = MinTrackSize();
 }
 
 void TForm1::OnDpiChanged(UINT dpi, const RECT& suggested) {
-  dpi_ = dpi;
-  ApplyDpi();
-  SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+  ApplyDpi(dpi);
+  SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   LayOut();
 }
@@ -430,7 +136,7 @@ void TForm1::OnActivate(HWND window, UINT state, HWND other, BOOL minimised) {
   // A top-level window that is not a dialog has to keep track of its focus itself.
   if (state == WA_INACTIVE) {
     HWND focused = GetFocus();
-    if (focused != nullptr && IsChild(handle_, focused)) focus_ = focused;
+    if (focused != nullptr && IsChild(window, focused)) focus_ = focused;
   } else if (!minimised && focus_ != nullptr && IsWindow(focus_)) {
     SetFocus(focus_);
     return;
@@ -438,17 +144,16 @@ void TForm1::OnActivate(HWND window, UINT state, HWND other, BOOL minimised) {
   FORWARD_WM_ACTIVATE(window, state, other, minimised, DefWindowProcW);
 }
 
-HFONT TForm1::OnGetFont(HWND /*window*/) { return window_font_.Get(); }
+HFONT TForm1::OnGetFont(HWND /*window*/) { return resources_.WindowFont(); }
 
-void TForm1::OnDestroy(HWND /*window*/) {
-  WithdrawFonts();
+void TForm1::OnDestroy(HWND window) {
+  DpiResources::WithdrawFonts(window, Controls());
   PostQuitMessage(0);
 }
 
 void TForm1::OnNcDestroy(HWND window) {
   FORWARD_WM_NCDESTROY(window, DefWindowProcW);
-  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-  handle_ = nullptr;
+  // BaseWindow lets go of the window next; the controls went before it.
   for (const ControlDesign& design : kControls) HandleOf(design.control) = nullptr;
   focus_ = nullptr;
 }

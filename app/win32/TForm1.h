@@ -1,14 +1,20 @@
-// The main window: a token box, the profile list and the Save button. It only adapts Win32 to the
-// program's View; what the handlers do is in app/Handlers.h.
+// The main window: the token box, the profile list and the Save button. Each message it handles
+// goes to one On... function; the handlers of app/Handlers.h talk to it as their View; it keeps
+// track of the keyboard focus (all in TForm1.cpp). How it is put together and arranged is in
+// TForm1Setup.cpp, over its class's life (BaseWindow.h), its design (Controls.h), its controls
+// (ControlHelpers.h), their places (Layout.h), its fonts and icons at its DPI (DpiResources.h);
+// its boxes are in Boxes.h.
 #pragma once
 
 #include "os/win32/WinApi.h"
 
 #include <string>
 
+#include "app/win32/Automation.h"
+#include "app/win32/BaseWindow.h"
+#include "app/win32/ControlHelpers.h"
 #include "app/win32/Controls.h"
-#include "app/win32/Handles.h"
-#include "app/win32/Layout.h"
+#include "app/win32/DpiResources.h"
 #include "core/Os.h"
 #include "core/View.h"
 #include "profiles/Profiles.h"
@@ -17,10 +23,9 @@ namespace orbelin::win32 {
 
 // TForm1, its handlers and its controls' names are the window's own names, the ones it is known
 // by; they are kept on purpose: do not rename them.
-class TForm1 final : public View {
+class TForm1 final : public View, public BaseWindow<TForm1> {
  public:
   TForm1(HINSTANCE instance, Os& os, AppState& state) noexcept;
-  // The window keeps the object's address, so it stays where it was made.
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
   TForm1(TForm1&&) = delete;
@@ -32,7 +37,6 @@ class TForm1 final : public View {
   void Create();
   // Shows the window and gives the token box the keyboard focus.
   void Show(int show_command) noexcept;
-  [[nodiscard]] HWND Handle() const noexcept { return handle_; }
 
   // The window's handlers, each run so that no failure escapes it.
   void FormCreate() noexcept;
@@ -44,7 +48,11 @@ class TForm1 final : public View {
   [[nodiscard]] std::string TokenText() const override;
   [[nodiscard]] std::string ProfileText() const override;
 
-  // The controls; the table in app/win32/Controls.h gives the order they are made in.
+  // The controls, made in the order of the table in app/win32/Controls.h. The window's tests
+  // (tests/window) read these handles straight from the object: they hold them against the
+  // z-order, the tab order and the focus, send them messages, and expect every one null once the
+  // window has gone. Renaming one, making it private or giving it another type stops those tests
+  // compiling; a handle that is not the control's own, or that outlives the window, fails them.
   HWND txtToken = nullptr;  // NOLINT(readability-identifier-naming)
   HWND btnSave = nullptr;   // NOLINT(readability-identifier-naming)
   HWND cbb = nullptr;
@@ -52,8 +60,10 @@ class TForm1 final : public View {
   HWND Label2 = nullptr;  // NOLINT(readability-identifier-naming)
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam,
-                                     LPARAM lparam) noexcept;
+  // What BaseWindow asks of a window class.
+  friend class BaseWindow<TForm1>;
+  static constexpr const wchar_t* kClassName = automation::kMainWindowClass;
+  static void DescribeClass(HINSTANCE instance, WNDCLASSEXW& window_class) noexcept;
   // HANDLE_MSG reads the message's parameters by the names wParam and lParam.
   // NOLINTNEXTLINE(readability-identifier-naming)
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -70,16 +80,14 @@ class TForm1 final : public View {
   void OnDestroy(HWND window);
   void OnNcDestroy(HWND window);
 
+  // How the window is put together and arranged (TForm1Setup.cpp).
   [[nodiscard]] HWND& HandleOf(Control control) noexcept;
-  void CreateControls();
-  // Fonts, icons and the combo box's height for the current DPI, then the layout.
-  void ApplyDpi();
-  void UpdateIcons();
-  [[nodiscard]] MeasuredText MeasureText() const;
-  [[nodiscard]] FormLayout CurrentLayout() const;
+  [[nodiscard]] ControlHandles Controls() noexcept;
+  // Fonts, icons and the drop-down list's closed height for dpi; the layout follows.
+  void ApplyDpi(UINT dpi);
   void LayOut();
-  void PublishFonts() noexcept;
-  void WithdrawFonts() noexcept;
+  // The smallest the window's frame may be made, at its DPI and with its texts.
+  [[nodiscard]] POINT MinTrackSize() const noexcept;
   // Runs show(owner) for one modal box and gives the keyboard focus back afterwards.
   template <class ShowBox>
   void ShowModal(ShowBox&& show);
@@ -87,14 +95,7 @@ class TForm1 final : public View {
   HINSTANCE instance_;
   Os& os_;
   AppState& state_;
-  HWND handle_ = nullptr;
-  UINT dpi_ = 96;
-  MeasuredText measured_;  // the labels' text and a line, in the controls' font at dpi_
-  UniqueFont window_font_;
-  UniqueFont control_font_;
-  UniqueIcon big_icon_;
-  UniqueIcon small_icon_;
-  UniqueGlobalAtom font_face_;
+  DpiResources resources_;
   // The control that gets the keyboard focus back when the window is activated again.
   HWND focus_ = nullptr;
 };

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,6 +37,18 @@
 namespace orbelin {
 namespace {
 
+// The suite's folder: ORBELIN_JSON_SUITE_DIR in the environment where it is set (CTest sets it, and
+// the test bundle's runner sets it to the bundle's copy), else where the build found it.
+std::filesystem::path SuiteFolder() {
+#ifdef _WIN32
+  const wchar_t* folder = _wgetenv(L"ORBELIN_JSON_SUITE_DIR");
+#else
+  const char* folder = std::getenv("ORBELIN_JSON_SUITE_DIR");
+#endif
+  if (folder != nullptr && *folder != 0) return folder;
+  return ORBELIN_JSON_SUITE_DIR;
+}
+
 struct SuiteFile {
   std::string test_name;  // the file name made fit for a test name
   std::filesystem::path path;
@@ -48,7 +61,7 @@ void PrintTo(const SuiteFile& file, std::ostream* out) { *out << file.path.filen
 std::vector<SuiteFile> ListSuite(std::string_view prefix) {
   std::vector<std::filesystem::path> paths;
   std::error_code error;
-  std::filesystem::directory_iterator it(ORBELIN_JSON_SUITE_DIR, error);
+  std::filesystem::directory_iterator it(SuiteFolder(), error);
   for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
     const std::string name = it->path().filename().string();
     if (name.compare(0, prefix.size(), prefix) == 0 && it->path().extension() == ".json") {
@@ -172,9 +185,9 @@ INSTANTIATE_TEST_SUITE_P(All, JsonSuiteAny, WithEveryKernel(""), TestName);
 
 TEST(JsonSuite, FolderHoldsTheSuite) {
   // An empty or missing folder would make the tests above vanish instead of fail.
-  EXPECT_FALSE(ListSuite("y_").empty()) << ORBELIN_JSON_SUITE_DIR;
-  EXPECT_FALSE(ListSuite("n_").empty()) << ORBELIN_JSON_SUITE_DIR;
-  EXPECT_FALSE(ListSuite("i_").empty()) << ORBELIN_JSON_SUITE_DIR;
+  EXPECT_FALSE(ListSuite("y_").empty()) << SuiteFolder();
+  EXPECT_FALSE(ListSuite("n_").empty()) << SuiteFolder();
+  EXPECT_FALSE(ListSuite("i_").empty()) << SuiteFolder();
 }
 
 class JsonSuiteScalars : public testing::TestWithParam<scan::Kernel> {};
@@ -189,7 +202,7 @@ TEST_P(JsonSuiteScalars, ValidTopLevelScalarsGiveNoDocument) {
   };
   for (const std::string_view name : scalars) {
     SCOPED_TRACE(std::string(name));
-    const std::filesystem::path path = std::filesystem::path(ORBELIN_JSON_SUITE_DIR) / name;
+    const std::filesystem::path path = SuiteFolder() / name;
     ASSERT_TRUE(std::filesystem::exists(path));
     const std::string bytes = ReadFile(path);
     EXPECT_TRUE(IsValidJSONWithKernel(bytes, GetParam()));

@@ -3,8 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <oleacc.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -469,6 +473,110 @@ TEST_F(Window, KeepsTheButtonAlongTheBottomWhenResized) {
 
 TEST_F(Window, ClosingItEndsTheProgram) { EXPECT_EQ(program_->CloseWindow(), 0U); }
 
+// --- The window as a screen reader reads it ------------------------------------------------------
+
+// IAccessible's identifier, written out: in a static MinGW link the one taken from liboleacc.a has
+// been seen to hold other bytes.
+constexpr IID kIAccessible = {
+    0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+
+// What Microsoft Active Accessibility says of a window, from this process, as a screen reader hears
+// it: its name, role and value.
+struct Heard {
+  bool reached = false;
+  std::wstring name;
+  long role = 0;
+  std::wstring value;
+};
+
+std::wstring Take(BSTR text) {
+  std::wstring taken = text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring();
+  SysFreeString(text);
+  return taken;
+}
+
+Heard Hear(HWND window, LONG object) {
+  Heard heard;
+  IAccessible* accessible = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(object), kIAccessible,
+                                        reinterpret_cast<void**>(&accessible))) ||
+      accessible == nullptr) {
+    return heard;
+  }
+  heard.reached = true;
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR text = nullptr;
+  if (accessible->get_accName(self, &text) == S_OK) heard.name = Take(text);
+  VARIANT role{};
+  VariantInit(&role);
+  if (accessible->get_accRole(self, &role) == S_OK && role.vt == VT_I4) heard.role = role.lVal;
+  VariantClear(&role);
+  text = nullptr;
+  if (accessible->get_accValue(self, &text) == S_OK) heard.value = Take(text);
+  accessible->Release();
+  return heard;
+}
+
+bool UnderWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// A screen reader names a field after the label before it, says what kind of control it is and
+// reads out its value. Windows' own accessibility answers every line of this. Wine's (measured with
+// Wine 8) names the window and the token box and gives the token box's role and value, but gives
+// the button and the list the role of a plain client area and the list its item's text for a name
+// and no value: under Wine those lines take Wine's answer or Windows', and on Windows only
+// Windows'.
+TEST_F(Window, ReadsAsAScreenReaderHearsIt) {
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  const bool wine = UnderWine();
+  program_->PickProfile(1);
+  const std::wstring token = program_->TokenText();
+
+  const Heard window = Hear(program_->MainWindow(), OBJID_CLIENT);
+  ASSERT_TRUE(window.reached) << "the window cannot be reached through accessibility";
+  EXPECT_EQ(window.name, L"Orbelin");
+  if (!wine) {
+    const Heard frame = Hear(program_->MainWindow(), OBJID_WINDOW);
+    EXPECT_EQ(frame.name, L"Orbelin");
+    EXPECT_EQ(frame.role, ROLE_SYSTEM_WINDOW);
+  }
+
+  const Heard tokenBox = Hear(program_->ControlById(automation::kTokenId), OBJID_CLIENT);
+  ASSERT_TRUE(tokenBox.reached);
+  EXPECT_EQ(tokenBox.name, L"1. Input the token");
+  EXPECT_EQ(tokenBox.role, ROLE_SYSTEM_TEXT);
+  EXPECT_EQ(tokenBox.value, token);
+
+  const Heard save = Hear(program_->ControlById(automation::kSaveId), OBJID_CLIENT);
+  ASSERT_TRUE(save.reached);
+  EXPECT_EQ(save.name, L"Save the Feeds");
+  if (wine && save.role == ROLE_SYSTEM_CLIENT) {
+    std::printf("Wine calls the button a client area; Windows must call it a push button\n");
+  } else {
+    EXPECT_EQ(save.role, ROLE_SYSTEM_PUSHBUTTON);
+  }
+
+  const Heard list = Hear(program_->ControlById(automation::kProfilesId), OBJID_CLIENT);
+  ASSERT_TRUE(list.reached);
+  if (wine && list.role == ROLE_SYSTEM_CLIENT) {
+    std::printf(
+        "Wine reads the list as a client area named \"%s\"; Windows must read it as a combo "
+        "box named after its label, with the chosen profile for its value\n",
+        Narrow(list.name).c_str());
+    EXPECT_EQ(list.name, L"Work") << "Wine names it after its text";
+    EXPECT_EQ(list.value, L"");
+  } else {
+    EXPECT_EQ(list.name, L"2. Select the profile of your Feeds");
+    EXPECT_EQ(list.role, ROLE_SYSTEM_COMBOBOX);
+    EXPECT_EQ(list.value, L"Work");
+  }
+  CoUninitialize();
+}
+
 // --- Save ----------------------------------------------------------------------------------------
 
 struct SaveScenario {
@@ -523,7 +631,9 @@ TEST_P(Save, ShowsItsBoxesAndWritesTheFile) {
   } else {
     EXPECT_THAT(left, ::testing::IsEmpty());
   }
-  // After the boxes the window is usable again, with the focus back on the button.
+  // After the boxes the window is usable again, with the focus back on the button. A run on Windows
+  // (the test bundle) proves this against Windows' own activation, which gives the window itself
+  // the focus; and its own Esc, which the scenarios use on both kinds of box.
   HWND main = program.MainWindow();
   EXPECT_TRUE(IsWindowEnabled(main));
   EXPECT_EQ(program.ActiveWindow(), main);
@@ -731,13 +841,21 @@ TEST(SaveTwice, TheSecondExportReplacesTheFirst) {
 
 // --- The driver itself ---------------------------------------------------------------------------
 
+// The program that hangs: ORBELIN_E2E_HUNG in the environment, which CTest sets (and the test
+// bundle's runner sets to the bundle's copy).
+std::wstring HungProgram() {
+  const wchar_t* path = _wgetenv(L"ORBELIN_E2E_HUNG");
+  if (path == nullptr) throw DriverError("set ORBELIN_E2E_HUNG to the hanging test program");
+  return WindowsPath(path);
+}
+
 TEST(Driver, GivesUpOnAHungProgramInTimeAndEndsIt) {
   const fs::path work = FreshWorkDir(L"Hung");
   const auto budget = std::chrono::milliseconds(3000);
   const auto start = Clock::now();
   DWORD processId = 0;
   {
-    Program program(WindowsPath(Widen(ORBELIN_E2E_HUNG_PATH)), work.wstring(), budget);
+    Program program(HungProgram(), work.wstring(), budget);
     processId = program.ProcessId();
     EXPECT_THROW(program.NextBox(), DriverError);
   }

@@ -486,6 +486,47 @@ TEST_F(ShownWindow, LetsEscapeAndTheCloseBoxDismissAMessage) {
   }
 }
 
+// Each box, closed each way a person closes it, with the keyboard focus in each control before it
+// opened: afterwards the window is the active one again and the focus is back where it was.
+// Under Wine this fails if the window stops handing the focus back (OnActivate, ShowModal) or the
+// message box stops ending itself on Esc: Wine does neither by itself (both measured with Wine 8).
+// What Wine cannot show is Windows' own part, which only a run of the test bundle on Windows
+// proves: its task dialog ends on Esc by itself as well, and when a box closes it activates the
+// owner and gives the focus to the window itself, which the window must then hand on.
+TEST_F(ShownWindow, IsActiveAgainWithTheFocusWhereItWasAfterEveryBoxHoweverClosed) {
+  TForm1& window = CreateAndShow();
+  const struct {
+    const char* name;
+    HWND control;
+  } focused[] = {{"txtToken", window.txtToken}, {"btnSave", window.btnSave}, {"cbb", window.cbb}};
+  const struct {
+    const char* name;
+    Dismiss how;
+  } ways[] = {{"OK", Dismiss::Ok}, {"Esc", Dismiss::Escape}, {"close box", Dismiss::CloseBox}};
+  for (const auto& [control_name, control] : focused) {
+    for (const bool failure : {false, true}) {
+      for (const auto& [way, how] : ways) {
+        SCOPED_TRACE(std::string(failure ? "failure box" : "message box") + ", focus in " +
+                     control_name + ", closed by " + way);
+        SetFocus(control);
+        ASSERT_EQ(GetFocus(), control);
+        {
+          BoxWatcher watcher(window.Handle(), how);
+          if (failure) {
+            window.ShowFailure("Stream write error.");
+          } else {
+            window.ShowMessage("Opml file is saved!");
+          }
+          // A box that ignored the way it was closed would have been looked at again.
+          EXPECT_EQ(watcher.seen.size(), 1U);
+        }
+        EXPECT_EQ(GetActiveWindow(), window.Handle());
+        EXPECT_EQ(GetFocus(), control);
+      }
+    }
+  }
+}
+
 TEST_F(ShownWindow, CannotBeMaximised) {
   TForm1& window = CreateAndShow();
   const HWND main = window.Handle();
