@@ -26,7 +26,7 @@ namespace {
 // document. The document, and with it the file, is let go on return, before the OPML is built, so
 // that the file's bytes and the finished text are never held at once.
 std::optional<std::vector<FeedEntry>> ReadFeeds(Os& os, const std::string& path) {
-  const JSONDocument document = LoadJSONFile(os, path);
+  const JsonDocument document = LoadJSONFile(os, path);
   const JSONValue top = AsObject(document.Root());
   if (!top) return std::nullopt;
 

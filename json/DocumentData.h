@@ -25,23 +25,23 @@
 
 namespace orbelin {
 
-struct JSONDocumentData {
-  [[nodiscard]] JSONKind KindAt(std::uint32_t index) const noexcept {
+struct JsonDocumentData {
+  [[nodiscard]] JsonKind KindAt(std::uint32_t index) const noexcept {
     switch (bytes[slots[index]]) {
       case '{':
-        return JSONKind::Object;
+        return JsonKind::Object;
       case '[':
-        return JSONKind::Array;
+        return JsonKind::Array;
       case '"':
-        return JSONKind::String;
+        return JsonKind::String;
       case 't':
-        return JSONKind::True;
+        return JsonKind::True;
       case 'f':
-        return JSONKind::False;
+        return JsonKind::False;
       case 'n':
-        return JSONKind::Null;
+        return JsonKind::Null;
       default:
-        return JSONKind::Number;
+        return JsonKind::Number;
     }
   }
   [[nodiscard]] bool IsContainerAt(std::uint32_t index) const noexcept {

@@ -23,7 +23,7 @@ bool IsNumberByte(char c) noexcept {
 
 }  // namespace
 
-std::string_view JSONDocumentData::TextAt(std::uint32_t index) const {
+std::string_view JsonDocumentData::TextAt(std::uint32_t index) const {
   const char* const text = bytes + slots[index];
   const char* const end = content->view().data() + content->size();
   switch (*text) {
@@ -45,7 +45,7 @@ std::string_view JSONDocumentData::TextAt(std::uint32_t index) const {
   return StringAt(slots[index]);
 }
 
-JSONDocumentData::RawString JSONDocumentData::RawStringAt(std::uint32_t quote_offset) const {
+JsonDocumentData::RawString JsonDocumentData::RawStringAt(std::uint32_t quote_offset) const {
   // The text runs to the closing quote, which the reader has made sure is there; escapes are
   // stepped over (the hex digits of \u hold neither a quote nor a backslash).
   const char* const first = bytes + quote_offset + 1;
@@ -71,7 +71,7 @@ void Decode(std::string_view raw, std::string& out) {
 
 }  // namespace
 
-std::string_view JSONDocumentData::StringAt(std::uint32_t quote_offset) const {
+std::string_view JsonDocumentData::StringAt(std::uint32_t quote_offset) const {
   const RawString raw = RawStringAt(quote_offset);
   if (!raw.escaped) return raw.text;
   const auto found = decoded.find(quote_offset);
@@ -81,7 +81,7 @@ std::string_view JSONDocumentData::StringAt(std::uint32_t quote_offset) const {
   return decoded.emplace(quote_offset, std::move(out)).first->second;
 }
 
-void JSONDocumentData::CopyTextAt(std::uint32_t index, std::string& out) const {
+void JsonDocumentData::CopyTextAt(std::uint32_t index, std::string& out) const {
   if (bytes[slots[index]] != '"') {
     out.assign(TextAt(index));
     return;
@@ -94,7 +94,7 @@ void JSONDocumentData::CopyTextAt(std::uint32_t index, std::string& out) const {
   }
 }
 
-std::string_view JSONDocumentData::NameAt(std::uint32_t index) const {
+std::string_view JsonDocumentData::NameAt(std::uint32_t index) const {
   // Back from the value: blanks, the colon, blanks, the name's closing quote. No quote inside a
   // name stands unescaped, so its opening quote is the first unescaped one before that; a quote is
   // escaped when an odd number of backslashes stand before it.

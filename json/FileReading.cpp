@@ -15,7 +15,7 @@
 
 namespace orbelin {
 
-JSONDocument LoadJSONFile(Os& os, const std::string& path) {
+JsonDocument LoadJSONFile(Os& os, const std::string& path) {
   std::unique_ptr<FileContent> content;
   try {
     content = os.ReadFile(path);
@@ -27,7 +27,7 @@ JSONDocument LoadJSONFile(Os& os, const std::string& path) {
   // Line ends need no rewriting here: outside strings CR and LF are blanks either way, and inside
   // strings raw line breaks are rejected either way. The document keeps the file open, so nobody
   // writes to it while its bytes are in use.
-  std::optional<JSONDocument> document = JSONDocument::ParseUtf8(std::move(content), start);
+  std::optional<JsonDocument> document = JsonDocument::ParseUtf8(std::move(content), start);
   if (!document) throw Error(texts::kNoMapping);
   return std::move(*document);
 }

@@ -13,7 +13,7 @@ namespace orbelin {
 // is none when the text is not a JSON document (empty, blank, invalid, a top-level scalar, nested
 // too deep). Throws Error `Cannot open file "<path>". <system text>` when the file cannot be
 // opened, and Error texts::kNoMapping (json/Texts.h) when its bytes are not strict UTF-8.
-JSONDocument LoadJSONFile(Os& os, const std::string& path);
+JsonDocument LoadJSONFile(Os& os, const std::string& path);
 
 // Takes a loaded value as an object: none stays none, an object stays itself, anything else throws
 // Error "Invalid class typecast".

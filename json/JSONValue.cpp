@@ -36,7 +36,7 @@ class ExactCopy final : public FileContent {
 
 }  // namespace
 
-JSONKind JSONValue::Kind() const noexcept { return doc_ ? doc_->KindAt(index_) : JSONKind::Null; }
+JsonKind JSONValue::Kind() const noexcept { return doc_ ? doc_->KindAt(index_) : JsonKind::Null; }
 
 std::string_view JSONValue::Text() const {
   if (!doc_ || doc_->IsContainerAt(index_)) return {};
@@ -91,44 +91,44 @@ JSONValue::ElementIterator& JSONValue::ElementIterator::operator++() noexcept {
   return *this;
 }
 
-JSONDocument::JSONDocument(JSONDocument&&) noexcept = default;
-JSONDocument& JSONDocument::operator=(JSONDocument&&) noexcept = default;
-JSONDocument::~JSONDocument() = default;
+JsonDocument::JsonDocument(JsonDocument&&) noexcept = default;
+JsonDocument& JsonDocument::operator=(JsonDocument&&) noexcept = default;
+JsonDocument::~JsonDocument() = default;
 
-void JSONDocument::DataDeleter::operator()(JSONDocumentData* data) const noexcept { delete data; }
+void JsonDocument::DataDeleter::operator()(JsonDocumentData* data) const noexcept { delete data; }
 
-JSONDocument::JSONDocument(JSONDocumentData* data) noexcept : data_(data) {}
+JsonDocument::JsonDocument(JsonDocumentData* data) noexcept : data_(data) {}
 
 // The program reads with the widest kernel this processor runs.
-std::optional<JSONDocument> JSONDocument::ParseUtf8(std::unique_ptr<FileContent> content,
+std::optional<JsonDocument> JsonDocument::ParseUtf8(std::unique_ptr<FileContent> content,
                                                     std::size_t start) {
   return ParseUtf8WithKernel(std::move(content), start, scan::WidestKernel());
 }
 
-JSONDocument ParseWithKernel(std::string bytes, std::size_t start, const scan::Kernel& kernel) {
+JsonDocument ParseWithKernel(std::string bytes, std::size_t start, const scan::Kernel& kernel) {
   auto content = std::make_unique<ExactCopy>(bytes);
   bytes = std::string();
-  auto data = std::make_unique<JSONDocumentData>();
+  auto data = std::make_unique<JsonDocumentData>();
   if (!Read(*data, std::move(content), start, false, false, kernel).json) data.reset();
-  return JSONDocument(data.release());
+  return JsonDocument(data.release());
 }
 
-std::optional<JSONDocument> ParseUtf8WithKernel(std::unique_ptr<FileContent> content,
+std::optional<JsonDocument> ParseUtf8WithKernel(std::unique_ptr<FileContent> content,
                                                 std::size_t start, const scan::Kernel& kernel) {
-  auto data = std::make_unique<JSONDocumentData>();
+  auto data = std::make_unique<JsonDocumentData>();
   const ReadVerdict verdict = Read(*data, std::move(content), start, false, true, kernel);
   if (!verdict.utf8) return std::nullopt;
   if (!verdict.json) data.reset();
-  return JSONDocument(data.release());
+  return JsonDocument(data.release());
 }
 
-bool IsValidJSONWithKernel(std::string_view text, const scan::Kernel& kernel) {
+bool IsValidJsonWithKernel(std::string_view text, const scan::Kernel& kernel) {
   auto content = std::make_unique<ExactCopy>(text);
-  JSONDocumentData data;
+  JsonDocumentData data;
   return Read(data, std::move(content), 0, true, false, kernel).json;
 }
 
-JSONValue JSONDocument::Root() const noexcept {
+JSONValue JsonDocument::Root() const noexcept {
   return data_ ? JSONValue(data_.get(), 0) : JSONValue();
 }
 

@@ -18,10 +18,10 @@
 
 namespace orbelin {
 
-enum class JSONKind : std::uint8_t { Object, Array, String, Number, True, False, Null };
+enum class JsonKind : std::uint8_t { Object, Array, String, Number, True, False, Null };
 
-class JSONDocument;
-struct JSONDocumentData;
+class JsonDocument;
+struct JsonDocumentData;
 
 // A handle to one value of a document, or none. Cheap to copy; valid while its document lives.
 class JSONValue {
@@ -33,9 +33,9 @@ class JSONValue {
 
   // Everything below takes none as well, and the lookups rely on that: none is of kind Null, is
   // neither an object nor an array, has empty text, counts no members or elements and has none.
-  [[nodiscard]] JSONKind Kind() const noexcept;
-  [[nodiscard]] bool IsObject() const noexcept { return doc_ && Kind() == JSONKind::Object; }
-  [[nodiscard]] bool IsArray() const noexcept { return doc_ && Kind() == JSONKind::Array; }
+  [[nodiscard]] JsonKind Kind() const noexcept;
+  [[nodiscard]] bool IsObject() const noexcept { return doc_ && Kind() == JsonKind::Object; }
+  [[nodiscard]] bool IsArray() const noexcept { return doc_ && Kind() == JsonKind::Array; }
 
   // A string's decoded text; a number exactly as written; "true", "false" or "null";
   // empty text for an object or an array.
@@ -53,13 +53,13 @@ class JSONValue {
   struct MemberRange {
     MemberIterator begin() const noexcept;
     MemberIterator end() const noexcept;
-    const JSONDocumentData* doc;
+    const JsonDocumentData* doc;
     std::uint32_t first, last;
   };
   struct ElementRange {
     ElementIterator begin() const noexcept;
     ElementIterator end() const noexcept;
-    const JSONDocumentData* doc;
+    const JsonDocumentData* doc;
     std::uint32_t first, last;
   };
 
@@ -69,11 +69,11 @@ class JSONValue {
   [[nodiscard]] ElementRange Elements() const noexcept;
 
  private:
-  friend class JSONDocument;
+  friend class JsonDocument;
   friend class JSONValue::Member;
   friend class JSONValue::ElementIterator;
-  JSONValue(const JSONDocumentData* doc, std::uint32_t index) noexcept : doc_(doc), index_(index) {}
-  const JSONDocumentData* doc_ = nullptr;
+  JSONValue(const JsonDocumentData* doc, std::uint32_t index) noexcept : doc_(doc), index_(index) {}
+  const JsonDocumentData* doc_ = nullptr;
   std::uint32_t index_ = 0;
 };
 
@@ -84,8 +84,8 @@ class JSONValue::Member {
 
  private:
   friend class MemberIterator;
-  Member(const JSONDocumentData* doc, std::uint32_t value) noexcept : doc_(doc), value_(value) {}
-  const JSONDocumentData* doc_;
+  Member(const JsonDocumentData* doc, std::uint32_t value) noexcept : doc_(doc), value_(value) {}
+  const JsonDocumentData* doc_;
   std::uint32_t value_;  // slot index of the value; the name stands before it in the bytes
 };
 
@@ -97,9 +97,9 @@ class JSONValue::MemberIterator {
 
  private:
   friend struct MemberRange;
-  MemberIterator(const JSONDocumentData* doc, std::uint32_t index) noexcept
+  MemberIterator(const JsonDocumentData* doc, std::uint32_t index) noexcept
       : doc_(doc), index_(index) {}
-  const JSONDocumentData* doc_;
+  const JsonDocumentData* doc_;
   std::uint32_t index_;
 };
 
@@ -111,36 +111,36 @@ class JSONValue::ElementIterator {
 
  private:
   friend struct ElementRange;
-  ElementIterator(const JSONDocumentData* doc, std::uint32_t index) noexcept
+  ElementIterator(const JsonDocumentData* doc, std::uint32_t index) noexcept
       : doc_(doc), index_(index) {}
-  const JSONDocumentData* doc_;
+  const JsonDocumentData* doc_;
   std::uint32_t index_;
 };
 
 // Owns the bytes and the slots. Move-only; handles into it stay valid across moves.
-class JSONDocument {
+class JsonDocument {
  public:
   // The nesting depth (objects and arrays) that still parses.
   static constexpr std::size_t kMaxDepth = 512;
 
-  JSONDocument() = default;  // a document whose root is none
-  JSONDocument(JSONDocument&& other) noexcept;
-  JSONDocument& operator=(JSONDocument&& other) noexcept;
-  JSONDocument(const JSONDocument&) = delete;
-  JSONDocument& operator=(const JSONDocument&) = delete;
-  ~JSONDocument();
+  JsonDocument() = default;  // a document whose root is none
+  JsonDocument(JsonDocument&& other) noexcept;
+  JsonDocument& operator=(JsonDocument&& other) noexcept;
+  JsonDocument(const JsonDocument&) = delete;
+  JsonDocument& operator=(const JsonDocument&) = delete;
+  ~JsonDocument();
 
   // Parses a file's content from start on as one JSON document (RFC 8259), and keeps the content
   // (and with it the file) for as long as the document lives. The root is none unless the text is
   // an object or an array, nested at most kMaxDepth deep, followed by nothing but blanks (space,
   // tab, CR, LF). Gives nothing when those bytes are not strict UTF-8, wherever the ill-formed
   // sequence is and whatever the JSON around it. Never throws except std::bad_alloc.
-  static std::optional<JSONDocument> ParseUtf8(std::unique_ptr<FileContent> content,
+  static std::optional<JsonDocument> ParseUtf8(std::unique_ptr<FileContent> content,
                                                std::size_t start = 0);
 
   // Takes over the data the reader made (json/ReadWithKernel.h); nullptr gives a document whose
   // root is none. Nothing outside the reader can make such data.
-  explicit JSONDocument(JSONDocumentData* data) noexcept;
+  explicit JsonDocument(JsonDocumentData* data) noexcept;
 
   // The top-level value, or none.
   [[nodiscard]] JSONValue Root() const noexcept;
@@ -148,10 +148,10 @@ class JSONDocument {
  private:
   // Deletes the data where its type is complete, so that the inline members above need not see it.
   struct DataDeleter {
-    void operator()(JSONDocumentData* data) const noexcept;
+    void operator()(JsonDocumentData* data) const noexcept;
   };
   // The bytes and the slots live on the heap so that handles survive a move of the document.
-  std::unique_ptr<JSONDocumentData, DataDeleter> data_;
+  std::unique_ptr<JsonDocumentData, DataDeleter> data_;
 };
 
 }  // namespace orbelin

@@ -31,7 +31,7 @@ namespace {
 
 class Reader {
  public:
-  Reader(JSONDocumentData& data, const FileContent& content, const scan::Kernel& kernel,
+  Reader(JsonDocumentData& data, const FileContent& content, const scan::Kernel& kernel,
          std::size_t start, bool need_utf8) noexcept
       : scanner_(content, kernel, start, need_utf8),
         data_(&data),
@@ -238,7 +238,7 @@ class Reader {
   [[nodiscard]] const Window& TextWindow() const noexcept { return scanner_.TextWindow(); }
 
   Scanner scanner_;
-  JSONDocumentData* data_;
+  JsonDocumentData* data_;
   bool need_utf8_;
   std::size_t size_;  // of the text, from its start
   std::uint32_t* slots_ = nullptr;
@@ -247,14 +247,14 @@ class Reader {
 
   // The slot indices of the open containers, innermost last, how many values each holds, and
   // whether it is an object.
-  std::array<std::uint32_t, JSONDocument::kMaxDepth> open_{};
-  std::array<std::uint32_t, JSONDocument::kMaxDepth> counts_{};
-  std::array<bool, JSONDocument::kMaxDepth> is_object_{};
+  std::array<std::uint32_t, JsonDocument::kMaxDepth> open_{};
+  std::array<std::uint32_t, JsonDocument::kMaxDepth> counts_{};
+  std::array<bool, JsonDocument::kMaxDepth> is_object_{};
 };
 
 }  // namespace
 
-ReadVerdict Read(JSONDocumentData& data, std::unique_ptr<FileContent> content, std::size_t start,
+ReadVerdict Read(JsonDocumentData& data, std::unique_ptr<FileContent> content, std::size_t start,
                  bool scalar_root, bool need_utf8, const scan::Kernel& kernel) {
   const std::size_t size = content->size();
   data.bytes = content->view().data();

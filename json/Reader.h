@@ -23,7 +23,7 @@ struct ReadVerdict {
 // it becomes; kernel describes the blocks. With scalar_root false, anything but an object or an
 // array at the top fails. With need_utf8, bytes that are not strict UTF-8 fail too, and win over
 // any other fault: the UTF-8 check goes on to the end after the JSON has failed.
-ReadVerdict Read(JSONDocumentData& data, std::unique_ptr<FileContent> content, std::size_t start,
+ReadVerdict Read(JsonDocumentData& data, std::unique_ptr<FileContent> content, std::size_t start,
                  bool scalar_root, bool need_utf8, const scan::Kernel& kernel);
 
 }  // namespace orbelin

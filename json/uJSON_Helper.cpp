@@ -8,7 +8,7 @@
 
 namespace orbelin {
 
-JSONValue JSONGetMember(JSONValue object, std::string_view key) {
+JSONValue JsonGetMember(JSONValue object, std::string_view key) {
   if (key.empty() || !object.IsObject()) return {};
   // The first of duplicate names wins, as the browser's own reader keeps the first one it meets.
   for (const JSONValue::Member member : object.Members()) {
@@ -18,20 +18,20 @@ JSONValue JSONGetMember(JSONValue object, std::string_view key) {
 }
 
 std::string JSONGetString(JSONValue object, std::string_view key) {
-  const JSONValue value = JSONGetMember(object, key);
+  const JSONValue value = JsonGetMember(object, key);
   if (!value) return {};
-  const JSONKind kind = value.Kind();
-  if (kind != JSONKind::String && kind != JSONKind::Number) return {};
+  const JsonKind kind = value.Kind();
+  if (kind != JsonKind::String && kind != JsonKind::Number) return {};
   return std::string(value.Text());
 }
 
 JSONValue JSONGetArray(JSONValue value, std::string_view key) {
-  const JSONValue member = JSONGetMember(value, key);
+  const JSONValue member = JsonGetMember(value, key);
   return member.IsArray() ? member : JSONValue();
 }
 
 JSONValue JSONGetObject(JSONValue value, std::string_view key) {
-  const JSONValue member = JSONGetMember(value, key);
+  const JSONValue member = JsonGetMember(value, key);
   return member.IsObject() ? member : JSONValue();
 }
 

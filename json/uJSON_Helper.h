@@ -12,7 +12,7 @@
 namespace orbelin {
 
 // The first member named key (exact, after decoding) of an object; none otherwise.
-JSONValue JSONGetMember(JSONValue object, std::string_view key);
+JSONValue JsonGetMember(JSONValue object, std::string_view key);
 
 // The member's text when it is a string (decoded) or a number (as written); empty text otherwise.
 std::string JSONGetString(JSONValue object, std::string_view key);

@@ -116,7 +116,7 @@ void FindUserDataDir(AppState& state, Os& os, View& view) {
 void DiscoverProfiles(AppState& state, Os& os, View& view) {
   FindUserDataDir(state, os, view);
   const std::string local_state = state.UserDataDir + std::string(kLocalState);
-  const JSONDocument document = LoadJSONFile(os, local_state);
+  const JsonDocument document = LoadJSONFile(os, local_state);
   const JSONValue top = AsObject(document.Root());
   if (!top) return;  // not a JSON document: nothing to list, nothing to say
 

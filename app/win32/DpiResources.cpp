@@ -61,7 +61,7 @@ void DpiResources::MakeFonts(UINT dpi, HWND window, const ControlHandles& contro
 
 MeasuredText DpiResources::MeasureText(HWND window) const {
   MeasuredText text;
-  const MeasuringDC dc(window, control_font_.Get());
+  const MeasuringDc dc(window, control_font_.Get());
   if (dc.Get() == nullptr) return text;
   for (const ControlDesign& design : kControls) {
     if (design.fit != Fit::Text || design.text == nullptr) continue;

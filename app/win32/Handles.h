@@ -31,15 +31,15 @@ using UniqueHook = UniqueHandle<HookTraits>;
 using UniqueGlobalAtom = UniqueHandle<GlobalAtomTraits>;
 
 // A window's device context for measuring, with a font selected into it for as long as it lives.
-class MeasuringDC {
+class MeasuringDc {
  public:
-  MeasuringDC(HWND window, HFONT font) noexcept
+  MeasuringDc(HWND window, HFONT font) noexcept
       : window_(window), dc_(GetDC(window)), previous_(dc_ ? SelectObject(dc_, font) : nullptr) {}
-  MeasuringDC(const MeasuringDC&) = delete;
-  MeasuringDC& operator=(const MeasuringDC&) = delete;
-  MeasuringDC(MeasuringDC&&) = delete;
-  MeasuringDC& operator=(MeasuringDC&&) = delete;
-  ~MeasuringDC() {
+  MeasuringDc(const MeasuringDc&) = delete;
+  MeasuringDc& operator=(const MeasuringDc&) = delete;
+  MeasuringDc(MeasuringDc&&) = delete;
+  MeasuringDc& operator=(MeasuringDc&&) = delete;
+  ~MeasuringDc() {
     if (dc_ == nullptr) return;
     if (previous_ != nullptr) SelectObject(dc_, previous_);
     ReleaseDC(window_, dc_);

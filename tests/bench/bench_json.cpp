@@ -857,7 +857,7 @@ std::size_t TokenStage(const std::string& path, bool take_first_bytes = true) {
 
 std::size_t LoadStage(const std::string& path) {
   BenchOs os;
-  const orbelin::JSONDocument document = orbelin::LoadJSONFile(os, path);
+  const orbelin::JsonDocument document = orbelin::LoadJSONFile(os, path);
   return document.Root().Count();
 }
 

@@ -31,13 +31,13 @@ TEST(LoadJSONFile, ParsesObjectsAndArraysWithOrWithoutOneByteOrderMark) {
   FakeOs os;
   for (const char* prefix : {"", "\xEF\xBB\xBF"}) {
     os.files[kPath] = std::string(prefix) + "{\"a\":1}\r\n";
-    const JSONDocument object = LoadJSONFile(os, kPath);
+    const JsonDocument object = LoadJSONFile(os, kPath);
     ASSERT_TRUE(object.Root().IsObject());
     EXPECT_EQ(object.Root().Count(), 1u);
 
     // Any line-end style; the reader sees the same document.
     os.files[kPath] = std::string(prefix) + "[1,\r2,\n3\r\n]";
-    const JSONDocument array = LoadJSONFile(os, kPath);
+    const JsonDocument array = LoadJSONFile(os, kPath);
     ASSERT_TRUE(array.Root().IsArray());
     EXPECT_EQ(array.Root().Count(), 3u);
   }
@@ -130,11 +130,11 @@ TEST(LoadJSONFile, NamesThePathAndTheTrimmedSystemTextWhenTheFileCannotBeOpened)
 TEST(AsObject, KeepsNoneAndObjectsAndRefusesEverythingElse) {
   FakeOs os;
   os.files[kPath] = "{}";
-  const JSONDocument object = LoadJSONFile(os, kPath);
+  const JsonDocument object = LoadJSONFile(os, kPath);
   EXPECT_TRUE(AsObject(object.Root()).IsObject());
   EXPECT_TRUE(AsObject(JSONValue()).IsNone());
   os.files[kPath] = "[1]";
-  const JSONDocument array = LoadJSONFile(os, kPath);
+  const JsonDocument array = LoadJSONFile(os, kPath);
   EXPECT_EQ(ErrorOf([&] { (void)AsObject(array.Root()); }), "Invalid class typecast");
 }
 

@@ -150,13 +150,13 @@ TEST_P(JsonSuiteAccepts, File) {
   const auto& [kernel, file] = GetParam();
   const std::string bytes = ReadFile(file.path);
   EXPECT_TRUE(IsValidUtf8(bytes));
-  EXPECT_TRUE(IsValidJSONWithKernel(bytes, kernel));
+  EXPECT_TRUE(IsValidJsonWithKernel(bytes, kernel));
 }
 
 TEST_P(JsonSuiteRejects, File) {
   const auto& [kernel, file] = GetParam();
   const std::string bytes = ReadFile(file.path);
-  EXPECT_FALSE(IsValidUtf8(bytes) && IsValidJSONWithKernel(bytes, kernel));
+  EXPECT_FALSE(IsValidUtf8(bytes) && IsValidJsonWithKernel(bytes, kernel));
 }
 
 // For every file, y_, n_ and i_: Parse makes a document exactly when the syntax is valid and the
@@ -164,7 +164,7 @@ TEST_P(JsonSuiteRejects, File) {
 TEST_P(JsonSuiteAny, ParseAgreesWithTheSyntaxVerdict) {
   const auto& [kernel, file] = GetParam();
   const std::string bytes = ReadFile(file.path);
-  const bool valid = IsValidJSONWithKernel(bytes, kernel);
+  const bool valid = IsValidJsonWithKernel(bytes, kernel);
   EXPECT_EQ(!ParseWithKernel(bytes, 0, kernel).Root().IsNone(),
             valid && StartsWithContainer(bytes));
 }
@@ -205,7 +205,7 @@ TEST_P(JsonSuiteScalars, ValidTopLevelScalarsGiveNoDocument) {
     const std::filesystem::path path = SuiteFolder() / name;
     ASSERT_TRUE(std::filesystem::exists(path));
     const std::string bytes = ReadFile(path);
-    EXPECT_TRUE(IsValidJSONWithKernel(bytes, GetParam()));
+    EXPECT_TRUE(IsValidJsonWithKernel(bytes, GetParam()));
     EXPECT_TRUE(ParseWithKernel(bytes, 0, GetParam()).Root().IsNone());
   }
 }

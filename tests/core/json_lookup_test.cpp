@@ -13,7 +13,7 @@ namespace {
 
 using namespace std::string_view_literals;
 
-JSONDocument Parse(std::string_view text) { return documents::Parse(std::string(text)); }
+JsonDocument Parse(std::string_view text) { return documents::Parse(std::string(text)); }
 
 // One member of each kind, plus names that differ only slightly from others.
 constexpr std::string_view kMembers = R"({
@@ -34,7 +34,7 @@ constexpr std::string_view kMembers = R"({
 })";
 
 TEST(JsonLookup, StringGivesStringsAndNumbersOnly) {
-  const JSONDocument document = Parse(kMembers);
+  const JsonDocument document = Parse(kMembers);
   const JSONValue root = document.Root();
   ASSERT_TRUE(root.IsObject());
   struct Case {
@@ -67,7 +67,7 @@ TEST(JsonLookup, StringGivesStringsAndNumbersOnly) {
 }
 
 TEST(JsonLookup, ArrayAndObjectGiveOnlyTheirKind) {
-  const JSONDocument document = Parse(kMembers);
+  const JsonDocument document = Parse(kMembers);
   const JSONValue root = document.Root();
   struct Case {
     std::string_view key;
@@ -95,11 +95,11 @@ TEST(JsonLookup, ArrayAndObjectGiveOnlyTheirKind) {
 }
 
 TEST(JsonLookup, MemberIsTheFirstOfDuplicateNames) {
-  const JSONDocument document =
+  const JsonDocument document =
       Parse(R"({"a":"first","b":[],"a":"second","b":{},"c":1,"c":[1,2,3]})");
   const JSONValue root = document.Root();
   EXPECT_EQ(JSONGetString(root, "a"), "first");
-  EXPECT_EQ(JSONGetMember(root, "a").Text(), "first");
+  EXPECT_EQ(JsonGetMember(root, "a").Text(), "first");
   // The first "b" is an array and the second an object: only the first counts.
   EXPECT_FALSE(JSONGetArray(root, "b").IsNone());
   EXPECT_TRUE(JSONGetObject(root, "b").IsNone());
@@ -109,11 +109,11 @@ TEST(JsonLookup, MemberIsTheFirstOfDuplicateNames) {
 }
 
 TEST(JsonLookup, NoneAndNonObjectsGiveEmptyResults) {
-  const JSONDocument array = Parse(R"([{"a":"x"},"a"])");
+  const JsonDocument array = Parse(R"([{"a":"x"},"a"])");
   const JSONValue element = *array.Root().Elements().begin();
   const JSONValue holders[] = {JSONValue(), array.Root(), *++array.Root().Elements().begin()};
   for (const JSONValue holder : holders) {
-    EXPECT_TRUE(JSONGetMember(holder, "a").IsNone());
+    EXPECT_TRUE(JsonGetMember(holder, "a").IsNone());
     EXPECT_EQ(JSONGetString(holder, "a"), "");
     EXPECT_TRUE(JSONGetArray(holder, "a").IsNone());
     EXPECT_TRUE(JSONGetObject(holder, "a").IsNone());
@@ -140,7 +140,7 @@ TEST(JsonLookup, ChainsStopAtTheFirstMissingLink) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    const JSONDocument document = Parse(c.text);
+    const JsonDocument document = Parse(c.text);
     ASSERT_TRUE(document.Root().IsObject());
     const JSONValue settings =
         JSONGetArray(JSONGetObject(JSONGetObject(document.Root(), "vivaldi"), "rss"), "settings");

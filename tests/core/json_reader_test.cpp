@@ -30,11 +30,11 @@ using namespace std::string_view_literals;
 // describes the blocks.
 class KernelTest : public testing::TestWithParam<scan::Kernel> {
  protected:
-  static JSONDocument Parse(std::string_view text, std::size_t start = 0) {
+  static JsonDocument Parse(std::string_view text, std::size_t start = 0) {
     return ParseWithKernel(std::string(text), start, GetParam());
   }
-  static bool IsValidJSON(std::string_view text) { return IsValidJSONWithKernel(text, GetParam()); }
-  static std::optional<JSONDocument> ParseUtf8(std::string text) {
+  static bool IsValidJSON(std::string_view text) { return IsValidJsonWithKernel(text, GetParam()); }
+  static std::optional<JsonDocument> ParseUtf8(std::string text) {
     return ParseUtf8WithKernel(std::make_unique<StringContent>(std::move(text)), 0, GetParam());
   }
 };
@@ -45,7 +45,7 @@ auto EveryKernel() { return testing::ValuesIn(scan::AvailableKernels()); }
 // it hold no escapes.
 void Write(JSONValue value, std::string& out) {
   switch (value.Kind()) {
-    case JSONKind::Object: {
+    case JsonKind::Object: {
       out += '{';
       bool first = true;
       for (const JSONValue::Member member : value.Members()) {
@@ -59,7 +59,7 @@ void Write(JSONValue value, std::string& out) {
       out += '}';
       break;
     }
-    case JSONKind::Array: {
+    case JsonKind::Array: {
       out += '[';
       bool first = true;
       for (const JSONValue element : value.Elements()) {
@@ -70,7 +70,7 @@ void Write(JSONValue value, std::string& out) {
       out += ']';
       break;
     }
-    case JSONKind::String:
+    case JsonKind::String:
       out += '"';
       out += value.Text();
       out += '"';
@@ -81,14 +81,14 @@ void Write(JSONValue value, std::string& out) {
   }
 }
 
-std::string Rewrite(const JSONDocument& document) {
+std::string Rewrite(const JsonDocument& document) {
   std::string out;
   if (document.Root()) Write(document.Root(), out);
   return out;
 }
 
 // The only element of a one-element array, or none.
-JSONValue Single(const JSONDocument& document) {
+JSONValue Single(const JsonDocument& document) {
   const JSONValue root = document.Root();
   if (!root.IsArray() || root.Count() != 1) return {};
   return *root.Elements().begin();
@@ -174,7 +174,7 @@ TEST_P(JsonReaderStructure, BlocksHoldingAnyNumberOfTokens) {
     ++zeros;
   }
   text += ']';
-  const JSONDocument document = Parse(text);
+  const JsonDocument document = Parse(text);
   ASSERT_TRUE(document.Root().IsArray());
   EXPECT_EQ(document.Root().Count(), zeros);
   std::size_t zero_texts = 0;
@@ -183,18 +183,18 @@ TEST_P(JsonReaderStructure, BlocksHoldingAnyNumberOfTokens) {
 }
 
 TEST_P(JsonReaderStructure, CountsAndKinds) {
-  const JSONDocument document = Parse(R"({"o":{"a":1,"b":[]},"a":[1,[2,3],{}],"s":"x"})");
+  const JsonDocument document = Parse(R"({"o":{"a":1,"b":[]},"a":[1,[2,3],{}],"s":"x"})");
   const JSONValue root = document.Root();
   ASSERT_TRUE(root.IsObject());
   EXPECT_EQ(root.Count(), 3u);
   EXPECT_EQ(root.Text(), "");
 
-  std::vector<std::pair<std::string_view, JSONKind>> seen;
+  std::vector<std::pair<std::string_view, JsonKind>> seen;
   for (const JSONValue::Member member : root.Members()) {
     seen.emplace_back(member.Name(), member.Value().Kind());
   }
-  const std::vector<std::pair<std::string_view, JSONKind>> expected = {
-      {"o", JSONKind::Object}, {"a", JSONKind::Array}, {"s", JSONKind::String}};
+  const std::vector<std::pair<std::string_view, JsonKind>> expected = {
+      {"o", JsonKind::Object}, {"a", JsonKind::Array}, {"s", JsonKind::String}};
   EXPECT_EQ(seen, expected);
 
   const JSONValue array = (*++root.Members().begin()).Value();
@@ -206,14 +206,14 @@ TEST_P(JsonReaderStructure, CountsAndKinds) {
 }
 
 TEST_P(JsonReaderStructure, ScalarsHaveNoMembersOrElements) {
-  const JSONDocument document = Parse(R"([1,"s",true,{},[]])");
+  const JsonDocument document = Parse(R"([1,"s",true,{},[]])");
   for (const JSONValue element : document.Root().Elements()) {
     EXPECT_EQ(element.Count(), 0u);
     EXPECT_TRUE(element.Members().begin() == element.Members().end());
     EXPECT_TRUE(element.Elements().begin() == element.Elements().end());
   }
   // An array has no members and an object no elements.
-  const JSONDocument object = Parse(R"({"a":1})");
+  const JsonDocument object = Parse(R"({"a":1})");
   EXPECT_TRUE(object.Root().Elements().begin() == object.Root().Elements().end());
   EXPECT_TRUE(document.Root().Members().begin() == document.Root().Members().end());
 }
@@ -221,7 +221,7 @@ TEST_P(JsonReaderStructure, ScalarsHaveNoMembersOrElements) {
 // A name is read back from just before its value: across blanks around the colon, past escaped
 // quotes and backslashes, whatever kind of value follows.
 TEST_P(JsonReaderStructure, NamesAreFoundBeforeTheirValues) {
-  const JSONDocument document = Parse(
+  const JsonDocument document = Parse(
       "{ \"a\" :1,\"\\\\\"\t:\n[],\"q\\\"\\\\\\\"\"  :  {} ,\"\" :\"\",\"\\\\\\\\\":-0.5 ,"
       "\"x\\u0022\":true\r\n}");
   const JSONValue root = document.Root();
@@ -236,7 +236,7 @@ TEST_P(JsonReaderStructure, NamesAreFoundBeforeTheirValues) {
 }
 
 TEST_P(JsonReaderStructure, DuplicateNamesAreAllKeptInOrder) {
-  const JSONDocument document = Parse(R"({"a":1,"b":2,"a":3,"a":{"x":[]},"b":"4"})");
+  const JsonDocument document = Parse(R"({"a":1,"b":2,"a":3,"a":{"x":[]},"b":"4"})");
   const JSONValue root = document.Root();
   ASSERT_TRUE(root.IsObject());
   EXPECT_EQ(root.Count(), 5u);
@@ -257,7 +257,7 @@ TEST_P(JsonReaderStructure, ManyElements) {
     text += std::to_string(i);
   }
   text += ']';
-  const JSONDocument document = Parse(text);
+  const JsonDocument document = Parse(text);
   ASSERT_TRUE(document.Root().IsArray());
   EXPECT_EQ(document.Root().Count(), kCount);
   std::size_t i = 0;
@@ -366,7 +366,7 @@ TEST_P(JsonReaderDocument, StartSkipsALeadingPart) {
   const std::string text = "\xEF\xBB\xBF{\"a\":[1]}";
   EXPECT_TRUE(Parse(text).Root().IsNone());  // the mark is not a blank
 
-  const JSONDocument document = Parse(text, 3);
+  const JsonDocument document = Parse(text, 3);
   EXPECT_EQ(Rewrite(document), R"({"a":[1]})");
 
   EXPECT_EQ(Rewrite(Parse("xx [\"yy\",2]", 2)), R"(["yy",2])");
@@ -384,7 +384,7 @@ TEST_P(JsonReaderDocument, ByteOrderMarkInsideIsNotABlank) {
     SCOPED_TRACE(testing::PrintToString(std::string(text)));
     EXPECT_TRUE(Parse(text).Root().IsNone());
   }
-  const JSONDocument document = Parse("{\"\xEF\xBB\xBF\":\"\xEF\xBB\xBFx\"}");
+  const JsonDocument document = Parse("{\"\xEF\xBB\xBF\":\"\xEF\xBB\xBFx\"}");
   ASSERT_TRUE(document.Root().IsObject());
   const JSONValue::Member member = *document.Root().Members().begin();
   EXPECT_EQ(member.Name(), "\xEF\xBB\xBF");
@@ -422,7 +422,7 @@ TEST_P(JsonReaderDepth, DepthIsCountedPerPathNotPerDocument) {
   // Two siblings each 511 levels deep inside one array: 512 at most, however many there are.
   const std::string branch = Nested(kDepthLimit - 1, "[", "", "]");
   const std::string text = "[" + branch + "," + branch + "," + branch + "]";
-  const JSONDocument document = Parse(text);
+  const JsonDocument document = Parse(text);
   ASSERT_TRUE(document.Root().IsArray());
   EXPECT_EQ(document.Root().Count(), 3u);
 }
@@ -503,14 +503,14 @@ TEST_P(JsonReaderStrings, EscapesDecode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.escaped)));
     const std::string value = R"(["x", ")" + std::string(c.escaped) + R"(", "after"])";
-    const JSONDocument as_value = Parse(value);
+    const JsonDocument as_value = Parse(value);
     ASSERT_TRUE(as_value.Root().IsArray());
     std::vector<std::string_view> texts;
     for (const JSONValue element : as_value.Root().Elements()) texts.push_back(element.Text());
     EXPECT_EQ(texts, (std::vector<std::string_view>{"x", c.decoded, "after"}));
 
     const std::string name = R"({")" + std::string(c.escaped) + R"(":"v\n","b":1})";
-    const JSONDocument as_name = Parse(name);
+    const JsonDocument as_name = Parse(name);
     ASSERT_TRUE(as_name.Root().IsObject());
     const JSONValue::Member member = *as_name.Root().Members().begin();
     EXPECT_EQ(member.Name(), c.decoded);
@@ -604,7 +604,7 @@ TEST_P(JsonReaderStrings, EveryPositionInALongString) {
 }
 
 TEST_P(JsonReaderStrings, DecodedTextsStayValidWhileOthersAreRead) {
-  const JSONDocument document =
+  const JsonDocument document =
       Parse(R"({"k\n":"v\t\u0041","x":"plain","n":-1.5,"k\"2":["\\",true,"\u00e9\u00e9"]})");
   std::vector<std::string_view> texts;
   for (const JSONValue::Member member : document.Root().Members()) {
@@ -622,7 +622,7 @@ TEST_P(JsonReaderStrings, DecodedTextsStayValidWhileOthersAreRead) {
 // A copied text is the text, written over whatever the string held, whether or not the escapes
 // of the string were decoded before.
 TEST_P(JsonReaderStrings, CopiedTextIsTheText) {
-  const JSONDocument document =
+  const JsonDocument document =
       Parse(R"(["plain","a\tb\u00e9","c\"d",-1.5e3,true,null,{"k":"v"},[],"a\tb\u00e9"])");
   std::vector<std::string> before;
   std::vector<std::string> after;
@@ -667,12 +667,12 @@ TEST_P(JsonReaderNumbers, KeptExactlyAsWritten) {
           "[" + std::string(number) + ",0]", "{\"n\":" + std::string(number) + "}",
           // with room after it, where a short number is read whole at once
           "[" + std::string(number) + std::string(40, ' ') + "]"}) {
-      const JSONDocument document = Parse(text);
+      const JsonDocument document = Parse(text);
       ASSERT_FALSE(document.Root().IsNone()) << text;
       const JSONValue value = document.Root().IsArray()
                                   ? *document.Root().Elements().begin()
                                   : (*document.Root().Members().begin()).Value();
-      EXPECT_EQ(value.Kind(), JSONKind::Number);
+      EXPECT_EQ(value.Kind(), JsonKind::Number);
       EXPECT_EQ(value.Text(), number);
     }
     EXPECT_TRUE(IsValidJSON(number));
@@ -833,13 +833,13 @@ class JsonReaderLiterals : public KernelTest {};
 INSTANTIATE_TEST_SUITE_P(Kernels, JsonReaderLiterals, EveryKernel(), scan::KernelName);
 
 TEST_P(JsonReaderLiterals, TextIsTheLiteral) {
-  const JSONDocument document = Parse("[true,false,null]");
-  std::vector<std::pair<JSONKind, std::string_view>> seen;
+  const JsonDocument document = Parse("[true,false,null]");
+  std::vector<std::pair<JsonKind, std::string_view>> seen;
   for (const JSONValue element : document.Root().Elements()) {
     seen.emplace_back(element.Kind(), element.Text());
   }
-  const std::vector<std::pair<JSONKind, std::string_view>> expected = {
-      {JSONKind::True, "true"}, {JSONKind::False, "false"}, {JSONKind::Null, "null"}};
+  const std::vector<std::pair<JsonKind, std::string_view>> expected = {
+      {JsonKind::True, "true"}, {JsonKind::False, "false"}, {JsonKind::Null, "null"}};
   EXPECT_EQ(seen, expected);
 }
 
@@ -860,16 +860,16 @@ class JsonReaderHandles : public KernelTest {};
 INSTANTIATE_TEST_SUITE_P(Kernels, JsonReaderHandles, EveryKernel(), scan::KernelName);
 
 TEST_P(JsonReaderHandles, SurviveMovingTheDocument) {
-  JSONDocument original = Parse(R"({"name":"a\tb","list":[1,"two",{"x":null}]})");
+  JsonDocument original = Parse(R"({"name":"a\tb","list":[1,"two",{"x":null}]})");
   const JSONValue root = original.Root();
   const JSONValue name = (*root.Members().begin()).Value();
   const JSONValue list = (*++root.Members().begin()).Value();
 
-  JSONDocument moved = std::move(original);
-  std::vector<JSONDocument> documents;
+  JsonDocument moved = std::move(original);
+  std::vector<JsonDocument> documents;
   documents.push_back(std::move(moved));
   for (int i = 0; i < 20; ++i) documents.push_back(Parse("[]"));  // the vector reallocates
-  JSONDocument assigned;
+  JsonDocument assigned;
   assigned = std::move(documents.front());
 
   EXPECT_EQ(assigned.Root().Count(), 2u);
@@ -886,7 +886,7 @@ TEST_P(JsonReaderHandles, NoneHandles) {
   EXPECT_FALSE(static_cast<bool>(none));
   EXPECT_FALSE(none.IsObject());
   EXPECT_FALSE(none.IsArray());
-  EXPECT_TRUE(JSONDocument().Root().IsNone());
+  EXPECT_TRUE(JsonDocument().Root().IsNone());
   EXPECT_FALSE(Parse("[]").Root().IsNone());
 }
 
@@ -964,7 +964,7 @@ TEST_P(JsonReaderUtf8, EachRuleHoldsWhereverTheSequenceLies) {
                                         "}" + text.substr(1)};
         for (std::size_t variant = 0; variant < std::size(variants); ++variant) {
           SCOPED_TRACE(variant);
-          const std::optional<JSONDocument> document = ParseUtf8(variants[variant]);
+          const std::optional<JsonDocument> document = ParseUtf8(variants[variant]);
           ASSERT_EQ(document.has_value(), sequence.valid);
           if (document) {
             EXPECT_EQ(document->Root().IsNone(), variant != 0);
@@ -988,7 +988,7 @@ TEST_P(JsonReaderUtf8, ASequenceCutShortAtTheEndIsRefused) {
         const std::string text =
             StringHolding("", 2, total) + std::string(sequence.bytes.substr(0, length));
         const bool whole = length == sequence.bytes.size();
-        const std::optional<JSONDocument> document = ParseUtf8(text);
+        const std::optional<JsonDocument> document = ParseUtf8(text);
         ASSERT_EQ(document.has_value(), sequence.valid && whole);
         if (document) {
           EXPECT_TRUE(document->Root().IsNone());
@@ -1089,7 +1089,7 @@ TEST_P(JsonReaderEdges, EachValueIsReadAsTheReferenceReadsItAcrossABlocksEnd) {
             "[" + std::string(at - 1, ' ') + value + std::string(2 * edge, ' ') + "]";
         const std::optional<reference::Value> expected = reference::Parse(text);
         EXPECT_EQ(reference_check::DocumentDifference(Parse(text), expected), "");
-        const std::optional<JSONDocument> loaded = ParseUtf8(text);
+        const std::optional<JsonDocument> loaded = ParseUtf8(text);
         ASSERT_EQ(loaded.has_value(), reference::IsUtf8(text));
         if (loaded) {
           EXPECT_EQ(reference_check::DocumentDifference(*loaded, expected), "");
@@ -1132,7 +1132,7 @@ TEST_P(JsonReaderDamage, MutatedDocumentsNeverCrashAndBothEntryPointsAgree) {
       }
     }
     const bool valid = IsValidJSON(text);
-    const JSONDocument document = Parse(text);
+    const JsonDocument document = Parse(text);
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     const bool container = first != std::string::npos && (text[first] == '{' || text[first] == '[');
     ASSERT_EQ(!document.Root().IsNone(), valid && container) << text;

@@ -32,7 +32,7 @@ namespace {
 constexpr std::string_view kNoMapping =
     "No mapping for the Unicode character exists in the target multi-byte code page";
 
-using orbelin::JSONDocument;
+using orbelin::JsonDocument;
 using reference::Value;
 
 [[noreturn]] void Fail(const char* what, std::string_view detail = {}) {
@@ -42,7 +42,7 @@ using reference::Value;
 }
 
 // The reader's document must be the reference's, all the way down.
-void CompareDocument(const JSONDocument& document, const std::optional<Value>& expected) {
+void CompareDocument(const JsonDocument& document, const std::optional<Value>& expected) {
   const std::string difference = orbelin::reference_check::DocumentDifference(document, expected);
   if (!difference.empty()) Fail(difference.c_str());
 }
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view body =
       std::string_view(bytes).substr(bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0);
   try {
-    const JSONDocument loaded = orbelin::LoadJSONFile(os, path);
+    const JsonDocument loaded = orbelin::LoadJSONFile(os, path);
     if (!reference::IsUtf8(body)) Fail("a file that is not UTF-8 loads");
     CompareDocument(loaded, reference::Parse(reference::AsLoaded(bytes)));
   } catch (const orbelin::Error& e) {

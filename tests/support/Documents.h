@@ -14,15 +14,15 @@
 namespace orbelin::documents {
 
 // Parses bytes[start..] as one JSON document. The root is none unless the text is an object or an
-// array, nested at most JSONDocument::kMaxDepth deep, followed by nothing but blanks.
-inline JSONDocument Parse(std::string bytes, std::size_t start = 0) {
+// array, nested at most JsonDocument::kMaxDepth deep, followed by nothing but blanks.
+inline JsonDocument Parse(std::string bytes, std::size_t start = 0) {
   return ParseWithKernel(std::move(bytes), start, scan::WidestKernel());
 }
 
 // The reader's verdict on the syntax alone: true when the text is one JSON value of any kind (a
 // top-level scalar too), nested at most kMaxDepth deep, followed by nothing but blanks.
 inline bool IsValidJSON(std::string_view text) {
-  return IsValidJSONWithKernel(text, scan::WidestKernel());
+  return IsValidJsonWithKernel(text, scan::WidestKernel());
 }
 
 }  // namespace orbelin::documents

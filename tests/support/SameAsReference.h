@@ -12,22 +12,22 @@
 
 namespace orbelin::reference_check {
 
-inline bool SameKind(JSONKind kind, reference::Value::Kind expected) {
+inline bool SameKind(JsonKind kind, reference::Value::Kind expected) {
   using Kind = reference::Value::Kind;
   switch (kind) {
-    case JSONKind::Object:
+    case JsonKind::Object:
       return expected == Kind::Object;
-    case JSONKind::Array:
+    case JsonKind::Array:
       return expected == Kind::Array;
-    case JSONKind::String:
+    case JsonKind::String:
       return expected == Kind::String;
-    case JSONKind::Number:
+    case JsonKind::Number:
       return expected == Kind::Number;
-    case JSONKind::True:
+    case JsonKind::True:
       return expected == Kind::True;
-    case JSONKind::False:
+    case JsonKind::False:
       return expected == Kind::False;
-    case JSONKind::Null:
+    case JsonKind::Null:
       return expected == Kind::Null;
   }
   return false;
@@ -73,7 +73,7 @@ inline std::string Difference(JSONValue value, const reference::Value& expected)
 
 // The same for a document, whose root is there exactly when the reference reads an object or an
 // array.
-inline std::string DocumentDifference(const JSONDocument& document,
+inline std::string DocumentDifference(const JsonDocument& document,
                                       const std::optional<reference::Value>& expected) {
   const JSONValue root = document.Root();
   const bool container = expected && expected->IsContainer();
