@@ -31,6 +31,9 @@
 #include <utility>
 #include <vector>
 
+#include "os/win32/Wide.h"
+
+namespace orbelin {
 namespace {
 
 namespace fs = std::filesystem;
@@ -73,29 +76,14 @@ struct Result {
 
 // --- Text ----------------------------------------------------------------------------------------
 
-std::wstring Widen(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
-
-std::string Narrow(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
-                      nullptr, nullptr);
-  return utf8;
-}
+// UTF-8 and UTF-16 as the program converts them.
+using win32::FromWide;
+using win32::ToWide;
 
 // Everything goes out as UTF-8, whatever the console's code page, so that a log file reads the same
 // from a console, a pipe or a CI job.
 void Say(const std::wstring& line) {
-  const std::string bytes = Narrow(line) + "\n";
+  const std::string bytes = FromWide(line) + "\n";
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
 }
@@ -149,7 +137,7 @@ std::vector<Test> ReadList(const fs::path& file, std::wstring& error) {
     while (good && start <= line.size()) {
       std::size_t end = line.find('\t', start);
       if (end == std::string::npos) end = line.size();
-      const std::wstring field = Widen(std::string_view(line).substr(start, end - start));
+      const std::wstring field = ToWide(std::string_view(line).substr(start, end - start));
       start = end + 1;
       const std::size_t equals = field.find(L'=');
       if (equals == std::wstring::npos) {
@@ -513,7 +501,7 @@ void Runner::CleanUpMachine() {
     fs::remove_all(browserFolder_, error);
     if (error) {
       Say(L"run-tests: could not remove " + browserFolder_.wstring() + L": " +
-          Widen(error.message()));
+          ToWide(error.message()));
     }
   }
 }
@@ -647,7 +635,7 @@ void Runner::Finish(Running& run, std::vector<Running>& running) {
   if (!test.skipOutput.empty() && wrote) {
     std::ifstream in(run.output, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    skippedItself = std::regex_search(text, std::regex(Narrow(test.skipOutput)));
+    skippedItself = std::regex_search(text, std::regex(FromWide(test.skipOutput)));
   }
   if (run.timedOut) {
     result = {Outcome::kFailed, L"timed out after " + Seconds(test.timeout), result.seconds};
@@ -826,9 +814,7 @@ void Usage() {
       L"  --list        say which tests would run and which would be skipped, and why");
 }
 
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
+int Main(int argc, wchar_t** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::wstring argument = argv[i];
@@ -864,3 +850,8 @@ int wmain(int argc, wchar_t** argv) {
   SetEvent(finished);
   return status;
 }
+
+}  // namespace
+}  // namespace orbelin
+
+int wmain(int argc, wchar_t** argv) { return orbelin::Main(argc, argv); }
