@@ -31,7 +31,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/Error.h"
+#include "os/ErrorText.h"
+#include "os/win32/Handle.h"
 #include "os/win32/Wide.h"
+#include "os/win32/Win32Os.h"
 
 namespace orbelin {
 namespace {
@@ -88,18 +92,9 @@ void Say(const std::wstring& line) {
   std::fflush(stdout);
 }
 
+// The system's description of an error, as the program words it.
 std::wstring SystemText(DWORD code) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring result = length > 0 ? std::wstring(text, length) : L"error " + std::to_wstring(code);
-  LocalFree(text);
-  while (!result.empty() && (result.back() == L'\n' || result.back() == L'\r' ||
-                             result.back() == L' ' || result.back() == L'.')) {
-    result.pop_back();
-  }
-  return result;
+  return ToWide(TrimSystemText(Win32Os().SystemErrorText(code)));
 }
 
 std::wstring Seconds(double seconds) {
@@ -247,27 +242,17 @@ std::wstring EnvironmentBlock(const std::vector<std::wstring>& overrides) {
   return block;
 }
 
-struct Handle {
-  HANDLE value = nullptr;
-  Handle() = default;
-  explicit Handle(HANDLE handle) : value(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
-  Handle(Handle&& other) noexcept : value(std::exchange(other.value, nullptr)) {}
-  Handle& operator=(Handle&& other) noexcept {
-    std::swap(value, other.value);
-    return *this;
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() {
-    if (value != nullptr) CloseHandle(value);
-  }
+// What CreateJobObjectW and CreateProcessW give: null on failure, given back through CloseHandle.
+struct KernelHandleTraits : win32::HandleTraits<HANDLE> {
+  static bool Close(HANDLE handle) noexcept { return CloseHandle(handle) != FALSE; }
 };
+using KernelHandle = win32::UniqueHandle<KernelHandleTraits>;
 
 // A test program running in a job of its own, so that it and every program it starts end together.
 struct Running {
   std::size_t index = 0;
-  Handle job;
-  Handle process;
+  KernelHandle job;
+  KernelHandle process;
   ULONGLONG started = 0;
   ULONGLONG deadline = 0;
   fs::path output;
@@ -353,15 +338,6 @@ std::vector<std::wstring> PutBackShellFolders(const RegistryValues& saved) {
   return changed;
 }
 
-std::wstring UserName() {
-  DWORD length = 0;
-  GetUserNameW(nullptr, &length);
-  std::wstring name(length, L'\0');
-  if (length == 0 || GetUserNameW(name.data(), &length) == 0) return {};
-  name.resize(std::wcslen(name.c_str()));
-  return name;
-}
-
 // --- The run -------------------------------------------------------------------------------------
 
 struct Options {
@@ -385,7 +361,8 @@ class Runner {
   [[nodiscard]] std::optional<std::wstring> WhyNotRun(const Test& test) const;
   bool MakeScratch();
   bool Start(std::size_t index, bool retry, std::vector<Running>& running);
-  void Finish(Running& run, std::vector<Running>& running);
+  // run has left running; a test Wine ended at once is started again into it.
+  void Finish(Running run, std::vector<Running>& running);
   void Report(std::size_t index, const Result& result, const fs::path& output);
   void BeforeDisposable();
   void AfterDisposable(const Test& test);
@@ -470,9 +447,11 @@ void Runner::BeforeDisposable() {
         L"back";
     return;
   }
-  const std::wstring user = UserName();
-  if (user.empty()) {
-    machineRefused_ = L"the signed-in user's name cannot be read";
+  std::wstring user;
+  try {
+    user = ToWide(Win32Os().GetCurrentUserName());
+  } catch (const Error& error) {
+    machineRefused_ = ToWide(error.what());
     return;
   }
   browserFolder_ = fs::path(L"C:\\Users\\" + user + L"\\AppData\\Local\\Vivaldi");
@@ -540,29 +519,30 @@ bool Runner::Start(std::size_t index, bool retry, std::vector<Running>& running)
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   // Inheritable only for as long as this one program is started, so that no other test program
   // holds another's output open.
-  Handle output(CreateFileW(run.output.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                            &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  Handle input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                           OPEN_EXISTING, 0, nullptr));
-  if (output.value == nullptr || input.value == nullptr) {
+  const win32::FileHandle output(CreateFileW(run.output.c_str(), GENERIC_WRITE,
+                                             FILE_SHARE_READ | FILE_SHARE_DELETE, &inherit,
+                                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const win32::FileHandle input(CreateFileW(L"NUL", GENERIC_READ,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                            OPEN_EXISTING, 0, nullptr));
+  if (!output || !input) {
     return fail(L"cannot make its output file: " + SystemText(GetLastError()));
   }
-  run.job = Handle(CreateJobObjectW(nullptr, nullptr));
+  run.job.Reset(CreateJobObjectW(nullptr, nullptr));
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
   limits.BasicLimitInformation.LimitFlags =
       JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
-  if (run.job.value == nullptr ||
-      !SetInformationJobObject(run.job.value, JobObjectExtendedLimitInformation, &limits,
-                               sizeof limits)) {
+  if (!run.job || !SetInformationJobObject(run.job.Get(), JobObjectExtendedLimitInformation,
+                                           &limits, sizeof limits)) {
     return fail(L"cannot make a job for it: " + SystemText(GetLastError()));
   }
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = input.value;
-  startup.hStdOutput = output.value;
-  startup.hStdError = output.value;
+  startup.hStdInput = input.Get();
+  startup.hStdOutput = output.Get();
+  startup.hStdError = output.Get();
   PROCESS_INFORMATION process{};
   const std::wstring work = (folder / L"work").wstring();
   std::wstring mutableBlock = block;
@@ -571,9 +551,9 @@ bool Runner::Start(std::size_t index, bool retry, std::vector<Running>& running)
                       mutableBlock.data(), work.c_str(), &startup, &process)) {
     return fail(L"cannot start " + program.wstring() + L": " + SystemText(GetLastError()));
   }
-  Handle thread(process.hThread);
-  run.process = Handle(process.hProcess);
-  if (!AssignProcessToJobObject(run.job.value, process.hProcess)) {
+  const KernelHandle thread(process.hThread);
+  run.process.Reset(process.hProcess);
+  if (!AssignProcessToJobObject(run.job.Get(), process.hProcess)) {
     TerminateProcess(process.hProcess, 1);
     return fail(L"cannot put it in a job: " + SystemText(GetLastError()));
   }
@@ -618,12 +598,12 @@ void Runner::Report(std::size_t index, const Result& result, const fs::path& out
   }
 }
 
-void Runner::Finish(Running& run, std::vector<Running>& running) {
+void Runner::Finish(Running run, std::vector<Running>& running) {
   const Test& test = tests_[run.index];
   DWORD code = 1;
-  GetExitCodeProcess(run.process.value, &code);
+  GetExitCodeProcess(run.process.Get(), &code);
   // Whatever it started goes with it.
-  TerminateJobObject(run.job.value, 1);
+  TerminateJobObject(run.job.Get(), 1);
   Result result;
   result.seconds = static_cast<double>(GetTickCount64() - run.started) / 1000.0;
   std::error_code error;
@@ -647,25 +627,19 @@ void Runner::Finish(Running& run, std::vector<Running>& running) {
               L"exit code " + std::to_wstring(code) + L" after " + Seconds(result.seconds),
               result.seconds};
   }
-  const std::size_t index = run.index;
-  const fs::path output = run.output;
-  const bool retried = run.retried;
-  const bool timedOut = run.timedOut;
-  running.erase(std::find_if(running.begin(), running.end(),
-                             [index](const Running& r) { return r.index == index; }));
   if (test.mode == Mode::kDisposable) AfterDisposable(test);
 
   // Wine has, rarely, ended a program before it ran a line of its own; such a run says nothing of
   // the test, so it is started once more, and said so. Windows is never given a second chance.
-  if (result.outcome == Outcome::kFailed && !timedOut && !wrote && underWine_ && !retried &&
+  if (result.outcome == Outcome::kFailed && !run.timedOut && !wrote && underWine_ && !run.retried &&
       !interrupted_) {
     retries_.push_back(test.name + L": exit code " + std::to_wstring(code) +
                        L" before it wrote anything; started once more");
     Say(L"           " + retries_.back());
-    Start(index, true, running);
+    Start(run.index, true, running);
     return;
   }
-  Report(index, result, result.outcome == Outcome::kPassed ? fs::path() : output);
+  Report(run.index, result, result.outcome == Outcome::kPassed ? fs::path() : run.output);
 }
 
 int Runner::Run() {
@@ -681,6 +655,8 @@ int Runner::Run() {
     GetSystemInfo(&system);
     jobs = std::max<DWORD>(system.dwNumberOfProcessors, 1);
   }
+  // The runner waits on all its tests at once, which the system allows for so many handles.
+  jobs = std::min<unsigned>(jobs, MAXIMUM_WAIT_OBJECTS);
   Say(L"run-tests: " + std::to_wstring(tests_.size()) + L" tests, up to " + std::to_wstring(jobs) +
       L" at a time" + (underWine_ ? L", under Wine" : L"") +
       (options_.disposable ? L", on a throw-away machine" : L"") + L"; scratch folder " +
@@ -720,7 +696,7 @@ int Runner::Run() {
     std::vector<HANDLE> handles;
     ULONGLONG nearest = running.front().deadline;
     for (const Running& run : running) {
-      handles.push_back(run.process.value);
+      handles.push_back(run.process.Get());
       nearest = std::min(nearest, run.deadline);
     }
     const ULONGLONG now = GetTickCount64();
@@ -730,21 +706,24 @@ int Runner::Run() {
     const DWORD woken =
         WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, wait);
     if (woken < WAIT_OBJECT_0 + handles.size()) {
-      Finish(running[woken - WAIT_OBJECT_0], running);
+      const auto ended = running.begin() + (woken - WAIT_OBJECT_0);
+      Running run = std::move(*ended);
+      running.erase(ended);
+      Finish(std::move(run), running);
       continue;
     }
     const ULONGLONG later = GetTickCount64();
     for (Running& run : running) {
       if (run.deadline <= later && !run.timedOut) {
         run.timedOut = true;
-        TerminateJobObject(run.job.value, 1);
+        TerminateJobObject(run.job.Get(), 1);
       }
     }
   }
 
   if (interrupted_) {
-    for (Running& run : running) TerminateJobObject(run.job.value, 1);
-    for (Running& run : running) WaitForSingleObject(run.process.value, 5000);
+    for (Running& run : running) TerminateJobObject(run.job.Get(), 1);
+    for (Running& run : running) WaitForSingleObject(run.process.Get(), 5000);
     CleanUpMachine();
     Say(L"run-tests: interrupted; what the tests changed was put back. Scratch folder: " +
         scratch_.wstring());
