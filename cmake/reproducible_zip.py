@@ -10,12 +10,27 @@ signed program in place of the unsigned one this way.
 """
 import argparse
 import os
+import subprocess
 import sys
 import time
 import zipfile
 
 # A zip cannot hold a date before this (1980-01-01 00:00:00 UTC).
 EARLIEST = 315532800
+
+
+def commit_epoch(source_dir, git="git"):
+    """The date every entry carries: SOURCE_DATE_EPOCH if the builder sets it, else the date of the
+    commit checked out in source_dir, else (no git, no commit) the earliest date a zip can hold."""
+    if os.environ.get("SOURCE_DATE_EPOCH", "").isdigit():
+        return int(os.environ["SOURCE_DATE_EPOCH"])
+    if git:
+        result = subprocess.run([git, "-C", source_dir, "log", "-1", "--format=%ct"],
+                                capture_output=True, text=True, check=False)
+        stamp = result.stdout.strip()
+        if result.returncode == 0 and stamp.isdigit():
+            return int(stamp)
+    return EARLIEST
 
 
 def add(archive, info, data):
@@ -68,6 +83,9 @@ def main():
     parser.add_argument("--root", help="folder whose files go into the zip")
     parser.add_argument("--prefix", default="", help="folder name the entries are put under")
     parser.add_argument("--epoch", type=int, help="date of every entry, in seconds")
+    parser.add_argument("--epoch-of", metavar="SOURCE_DIR",
+                        help="in place of --epoch: the date of the commit checked out there")
+    parser.add_argument("--git", default="git", help="with --epoch-of: the git to ask")
     parser.add_argument("--from", dest="source", help="a zip to write again with one entry replaced")
     parser.add_argument("--replace", nargs=2, metavar=("NAME", "FILE"),
                         help="with --from: the entry to replace and the file with its new bytes")
@@ -78,8 +96,10 @@ def main():
             parser.error("--from needs --replace NAME FILE")
         replace_entry(args.source, args.replace[0], args.replace[1], args.output)
         return
+    if args.epoch is None and args.epoch_of is not None:
+        args.epoch = commit_epoch(args.epoch_of, args.git)
     if args.root is None or args.epoch is None:
-        parser.error("--root and --epoch are needed")
+        parser.error("--root and --epoch (or --epoch-of) are needed")
 
     write_zip(args.root, args.prefix, args.epoch, args.output)
 

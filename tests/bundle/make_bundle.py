@@ -160,16 +160,6 @@ def ctest_list(args):
     return json.loads(result.stdout)["tests"]
 
 
-def epoch(source_dir):
-    """The date of every entry: the release zip's, SOURCE_DATE_EPOCH or else the commit's."""
-    if os.environ.get("SOURCE_DATE_EPOCH", "").isdigit():
-        return int(os.environ["SOURCE_DATE_EPOCH"])
-    result = subprocess.run(["git", "-C", source_dir, "log", "-1", "--format=%ct"],
-                            capture_output=True, text=True, check=False)
-    stamp = result.stdout.strip()
-    return int(stamp) if result.returncode == 0 and stamp.isdigit() else reproducible_zip.EARLIEST
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     for option in ("--ctest", "--build-dir", "--source-dir", "--program", "--runner", "--readme",
@@ -233,7 +223,8 @@ def main():
              "--output", os.path.join(staging, "THIRD-PARTY-NOTICES.txt")], check=False)
         if notices.returncode != 0:
             sys.exit("make_bundle: the notices cannot be written")
-        reproducible_zip.write_zip(staging, args.stem + "/", epoch(args.source_dir), args.output)
+        reproducible_zip.write_zip(staging, args.stem + "/",
+                                   reproducible_zip.commit_epoch(args.source_dir), args.output)
     print(f"make_bundle: {args.output}: {counts['run']} tests to run, {counts['disposable']} on a "
           f"throw-away machine only, {counts['linux']} the Linux build machine's own")
     return 0
